@@ -1,0 +1,24 @@
+# Compiler and linker settings per kind of build tree.
+
+add_compile_options(-Wall -Wextra -Wshadow)
+
+if(WIN32)
+  # One code base for both Windows targets, held to the XP API level of the shipped build.
+  add_compile_definitions(_WIN32_WINNT=0x0501 WINVER=0x0501 _WIN32_IE=0x0600
+                          UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
+  # No runtime DLLs beside the programs: the C++ runtime and winpthreads are linked in.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+    # Windows XP refuses images that ask for a newer subsystem or OS version.
+    add_link_options(-Wl,--major-subsystem-version,5 -Wl,--minor-subsystem-version,1
+                     -Wl,--major-os-version,5 -Wl,--minor-os-version,1)
+  endif()
+  set(KESTRANE_WINDOWS ON)
+else()
+  set(KESTRANE_WINDOWS OFF)
+  option(KESTRANE_SANITIZE "Build the native tree with AddressSanitizer and UBSan" ON)
+  if(KESTRANE_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+endif()

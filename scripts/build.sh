@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Configures and builds the three build trees under build/:
+#   build/i686    the shipped 32-bit Windows deliverables
+#   build/x86_64  the same code for 64-bit Windows, plus the test programs run under wine64
+#   build/native  the portable code for Linux, with AddressSanitizer and UBSan
+# Extra arguments are passed to every configure step (for example -DKESTRANE_VERIFIER_SUFFIX=...).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+
+configure() { # tree, extra cmake arguments...
+  local tree=$1; shift
+  cmake -S "$top" -B "$top/build/$tree" -G Ninja "$@" >/dev/null
+}
+
+configure i686 -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/i686-w64-mingw32.cmake" "$@"
+configure x86_64 -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/x86_64-w64-mingw32.cmake" \
+  -DKESTRANE_I686_DIR="$top/build/i686" "$@"
+configure native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "$@"
+
+for tree in i686 x86_64 native; do
+  echo "build: $tree"
+  cmake --build "$top/build/$tree" -j "$jobs"
+done
