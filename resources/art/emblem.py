@@ -2,9 +2,10 @@
 from raster import polygon, round_rect, mix
 import palette
 
-# The bird in a unit square: swept wings, small head, fanned tail.
-_BIRD = [(0.06, 0.30), (0.41, 0.47), (0.50, 0.36), (0.59, 0.47), (0.94, 0.30),
-         (0.63, 0.60), (0.57, 0.86), (0.50, 0.80), (0.43, 0.86), (0.37, 0.60)]
+# The bird in a unit square, seen from above: head up, swept wings, fanned tail.
+_BIRD = [(0.50, 0.20), (0.55, 0.29), (0.57, 0.36), (0.76, 0.33), (0.97, 0.45), (0.78, 0.48),
+         (0.58, 0.54), (0.56, 0.66), (0.63, 0.81), (0.50, 0.77), (0.37, 0.81), (0.44, 0.66),
+         (0.42, 0.54), (0.22, 0.48), (0.03, 0.45), (0.24, 0.33), (0.43, 0.36), (0.45, 0.29)]
 
 
 def bird(x, y, size):

@@ -64,7 +64,7 @@ def _title_button(glyph, hover):
     c = Canvas(22, 22)
     c.fill(0, 0, 22, 22, lambda x, y: palette.title_band(y + 2))
     if hover:
-        chip = round_rect(0, 0, 22, 22, 3.5)
+        chip = round_rect(1, 1, 21, 21, 3.5)
         c.paint(chip, palette.vertical(palette.ACCENT, palette.ACCENT_DARK, 0, 22))
     glyph(c)
     return c
