@@ -1,5 +1,5 @@
 """Bitmaps of the skinned message dialog: background, close and answer buttons, kind icons."""
-from raster import Canvas, round_rect, circle, capsule, polygon, arc, mix
+from raster import Canvas, round_rect, circle, capsule, polygon, arc
 import palette
 
 WIDTH, HEIGHT = 207, 132   # stretched to 286x148 by the dialog

@@ -1,5 +1,5 @@
 """The hand cursor and the application icon."""
-from raster import Canvas, round_rect
+from raster import Canvas
 import emblem
 
 HOT_SPOT = (6, 0)

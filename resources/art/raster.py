@@ -35,17 +35,9 @@ class Shape:
         """The strip of the given width just inside the outline."""
         return Shape(lambda px, py: max(self.sdf(px, py), -self.sdf(px, py) - width), self.box)
 
-    def minus(self, other):
-        return Shape(lambda px, py: max(self.sdf(px, py), -other.sdf(px, py)), self.box)
-
     def meet(self, other):
         """The part this shape shares with other."""
         return Shape(lambda px, py: max(self.sdf(px, py), other.sdf(px, py)), self.box)
-
-    def union(self, other):
-        a, b = self.box, other.box
-        return Shape(lambda px, py: min(self.sdf(px, py), other.sdf(px, py)),
-                     (min(a[0], b[0]), min(a[1], b[1]), max(a[2], b[2]), max(a[3], b[3])))
 
 
 def round_rect(x0, y0, x1, y1, r):
