@@ -223,6 +223,12 @@ bool Unzipper::ExtractEntry(const char* folder, bool ignorePaths) {
 // inflate, that fail the CRC-32 check or that come out at another size than the
 // directory says leave no file behind.
 bool Unzipper::ExtractFile(const UnzipEntryInfo& info, const char* target) {
+    // Windows refuses to replace a read-only, hidden or system file by a normal one;
+    // asking first gives the same answer where a file system layer would not refuse.
+    const DWORD existing = GetFileAttributesA(target);
+    if (existing != INVALID_FILE_ATTRIBUTES &&
+        (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+        return false;
     ScopedHandle file(
         CreateFileA(target, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return false;
