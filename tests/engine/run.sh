@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Prepares what the engine tests need from the Unix side (symbolic links, licence
+# packages in GB2312, the built setup's payload listing), then runs them under wine64.
+set -euo pipefail
+exe=$1 work=$2
+here=$(cd "$(dirname "$0")" && pwd)
+
+chmod -R u+w "$work" 2>/dev/null || true
+rm -rf "${work:?}"/*
+
+# A folder link inside a tree, pointing outside it. (A Unix link to a file looks like
+# a plain file to Wine 8, whose deletion then removes the target: not testable here.)
+mkdir -p "$work/links/tree/sub" "$work/links/outside"
+echo keep > "$work/links/outside/keep.txt"
+echo file > "$work/links/outside/file.txt"
+echo inner > "$work/links/tree/sub/inner.txt"
+ln -s ../outside "$work/links/tree/folder_link"
+
+"$KESTRANE_SOURCE_DIR/scripts/wine-run.sh" "$exe"
