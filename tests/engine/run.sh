@@ -16,4 +16,6 @@ echo file > "$work/links/outside/file.txt"
 echo inner > "$work/links/tree/sub/inner.txt"
 ln -s ../outside "$work/links/tree/folder_link"
 
+python3 "$here/packages.py" "$work/packages"
+
 "$KESTRANE_SOURCE_DIR/scripts/wine-run.sh" "$exe"
