@@ -32,9 +32,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# Wine takes the ANSI code page 936 from LC_ALL=zh_CN.UTF-8 even without that locale,
-# but then converts file names with an ASCII charset and cannot create Chinese names.
-if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
+# Wine takes the encoding of Unix file names from the locale: without zh_CN.UTF-8 on
+# the machine, Windows names outside ASCII (a Chinese shortcut name) cannot be created.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
   echo "setup: generating the zh_CN.UTF-8 locale"
   as_root localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi
