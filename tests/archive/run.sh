@@ -8,11 +8,11 @@ export TZ=Asia/Shanghai
 
 chmod -R u+w "$work" 2>/dev/null || true
 rm -rf "${work:?}"/*
-python3 "$here/make_fixtures.py" "$work/fixtures"
+/usr/bin/python3 "$here/make_fixtures.py" "$work/fixtures"
 "$KESTRANE_SOURCE_DIR/scripts/wine-run.sh" "$exe"
 
 # 2016-09-29 10:51:08 in Shanghai (UTC+8) is 02:51:08 UTC.
-python3 - "$work/out/times/stamp.txt" <<'PY'
+/usr/bin/python3 - "$work/out/times/stamp.txt" <<'PY'
 import os, sys, calendar
 expected = calendar.timegm((2016, 9, 29, 2, 51, 8))
 actual = int(os.stat(sys.argv[1]).st_mtime)

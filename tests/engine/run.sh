@@ -16,6 +16,19 @@ echo file > "$work/links/outside/file.txt"
 echo inner > "$work/links/tree/sub/inner.txt"
 ln -s ../outside "$work/links/tree/folder_link"
 
-python3 "$here/packages.py" "$work/packages"
+/usr/bin/python3 "$here/packages.py" "$work/packages"
+/usr/bin/python3 "$here/check_setup.py" expect "$work"
 
 "$KESTRANE_SOURCE_DIR/scripts/wine-run.sh" "$exe"
+/usr/bin/python3 "$here/check_setup.py" payload "$work"
+
+# wtsapi32 is loaded from the system folder at run time, never imported: a copy planted
+# beside setup in a download folder would otherwise be loaded first.
+for tree in "$KESTRANE_BINARY_DIR" "${KESTRANE_I686_DIR:-}"; do
+  [ -n "$tree" ] && [ -f "$tree/bin/setup.exe" ] || continue
+  if x86_64-w64-mingw32-objdump -p "$tree/bin/setup.exe" | grep -i 'DLL Name' | grep -qi wtsapi32; then
+    echo "$tree/bin/setup.exe imports wtsapi32.dll" >&2
+    exit 1
+  fi
+done
+echo "setup imports no wtsapi32.dll"
