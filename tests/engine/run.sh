@@ -32,3 +32,11 @@ for tree in "$KESTRANE_BINARY_DIR" "${KESTRANE_I686_DIR:-}"; do
   fi
 done
 echo "setup imports no wtsapi32.dll"
+
+# The stand-ins record that they ran, next to themselves, and end with status 0.
+standin="$work/standin/~dotnet2.0.exe"
+mkdir -p "$work/standin"
+cp "$KESTRANE_BINARY_DIR/standins/runtime_standin.exe" "$standin"
+"$KESTRANE_SOURCE_DIR/scripts/wine-run.sh" "$standin" -probe
+iconv -f utf-16le -t utf-8 "$standin.ran" | grep -q -- '-probe'
+echo "the runtime stand-in recorded its run"
