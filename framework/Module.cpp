@@ -1,0 +1,35 @@
+#include "framework/Module.h"
+
+#include <atomic>
+#include <string>
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+namespace {
+std::atomic<HINSTANCE> g_resourceModule{nullptr};
+}
+
+HINSTANCE ThisModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
+
+HINSTANCE AfxGetResourceHandle() {
+    HINSTANCE module = g_resourceModule.load();
+    return module ? module : ThisModule();
+}
+
+void AfxSetResourceHandle(HINSTANCE module) { g_resourceModule.store(module); }
+
+ScopedResourceHandle::ScopedResourceHandle(HINSTANCE module) : m_previous(AfxGetResourceHandle()) {
+    AfxSetResourceHandle(module);
+}
+
+ScopedResourceHandle::~ScopedResourceHandle() { AfxSetResourceHandle(m_previous); }
+
+HMODULE LoadSystemLibrary(const wchar_t* fileName) {
+    wchar_t folder[MAX_PATH] = {};
+    UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    std::wstring path(folder, length);
+    if (path.back() != L'\\') path += L'\\';
+    path += fileName;
+    return LoadLibraryW(path.c_str());
+}

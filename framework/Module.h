@@ -1,0 +1,29 @@
+// The module whose resources (dialog templates, bitmaps, cursors, strings) are
+// loaded, and system libraries loaded by full path.
+#pragma once
+
+#include <windows.h>
+
+#include "framework/Handles.h"
+
+// The module this code is linked into: the program, or the DLL that carries it.
+HINSTANCE ThisModule();
+
+// Resources are loaded from here. Starts as ThisModule().
+HINSTANCE AfxGetResourceHandle();
+void AfxSetResourceHandle(HINSTANCE module);
+
+// Makes a module the resource source for one scope and puts the previous one back.
+class ScopedResourceHandle : NonCopyable {
+public:
+    explicit ScopedResourceHandle(HINSTANCE module);
+    ~ScopedResourceHandle();
+
+private:
+    HINSTANCE m_previous;
+};
+
+// Loads a DLL from the system folder by full path. Programs are often started
+// from a download folder, which Windows would search before the system folder.
+// The library stays loaded until the process ends. Returns null on failure.
+HMODULE LoadSystemLibrary(const wchar_t* fileName);
