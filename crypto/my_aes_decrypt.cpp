@@ -23,28 +23,27 @@ struct BodyPlan {
     int pad;           // padding bytes (each of this value) ending the last chunk; 0: none
 };
 
-// Pad count from header bytes 19-20 against the body length. Whole-chunk bodies keep
-// every byte, except under the 0,0 mark, which the writer sets only when the last
-// chunk plus its padding block is exactly one chunk: there the block of sixteen 16s
-// is dropped. Any other shape could not have come from the writer.
+// Pad count from header bytes 19-20 against the body length.
+// A last chunk whose remainder is 133104-133119 bytes is stored with its padding as one
+// whole chunk, so the body alone looks like whole chunks. The pad count tells them apart:
+// a plaintext of whole chunks always has p = 16, a padded remainder of 133105-133119 has
+// p = 1-15, and for 133104 (p = 16 as well) the writer stores the mark 0,0 instead; both
+// padded cases have their padding checked and dropped. Other shapes are damaged.
 bool PlanBody(int tens, int units, uint64_t body, uint64_t chunk, BodyPlan* plan) {
     const uint64_t rest = body % chunk;
     plan->chunks = body / chunk + (rest != 0 ? 1 : 0);
     plan->lastRead = static_cast<size_t>(rest != 0 ? rest : chunk);
-    plan->lastWrite = plan->lastRead;
     plan->pad = 0;
     if (tens == 0 && units == 0) {
         if (body == 0 || rest != 0) return false;
         plan->pad = 16;
-        plan->lastWrite -= 16;
-        return true;
+    } else {
+        const int pad = 10 * tens + units;
+        if (tens < 0 || tens > 1 || units < 0 || units > 9 || pad < 1 || pad > 16) return false;
+        if (rest != 0 && (rest % 16 != 0 || rest < 16)) return false;
+        if (body != 0 && (rest != 0 || pad != 16)) plan->pad = pad;
     }
-    const int pad = 10 * tens + units;
-    if (tens < 0 || tens > 1 || units < 0 || units > 9 || pad < 1 || pad > 16) return false;
-    if (rest == 0) return true;
-    if (rest % 16 != 0 || rest < 16) return false;
-    plan->pad = pad;
-    plan->lastWrite -= static_cast<size_t>(pad);
+    plan->lastWrite = plan->lastRead - static_cast<size_t>(plan->pad);
     return true;
 }
 

@@ -70,10 +70,11 @@ int32_t MyAES::EncryptFile(const char* source, const char* destination, const ch
 
     m_nHeader[19] = pad >= 10 ? 1 : 0;
     m_nHeader[20] = pad % 10;
-    // A remainder of chunk - 16 bytes makes the last chunk with its padding block exactly
-    // one chunk long, which a reader cannot tell from a whole last chunk. Only these files
-    // carry the pad count 0,0; a reader that knows the mark drops the padding block, and
-    // one that ignores the pad count of whole-chunk bodies reads them as before.
+    // A remainder of chunk - 16 bytes gives p = 16 and a last chunk that, with its padding
+    // block, is exactly one chunk: the same body and pad count as a plaintext of whole
+    // chunks. Only these files carry the pad count 0,0, which no other file has; our reader
+    // then drops the padding block, and a reader that ignores the pad count of whole-chunk
+    // bodies reads them exactly as before. Every other length keeps the usual header.
     if (remainder == chunk - 16) m_nHeader[19] = m_nHeader[20] = 0;
     m_nHeader[21] = 3;
     m_nHeader[22] = 9;
