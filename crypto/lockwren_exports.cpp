@@ -46,20 +46,15 @@ int32_t Run(Direction direction, const wchar_t* source, const wchar_t* destinati
     if (source == nullptr || destination == nullptr || passphrase == nullptr) {
         return kLockwrenNullArgument;
     }
-    try {
-        AnsiText narrowSource(source), narrowDestination(destination), narrowPassphrase(passphrase);
-        if (narrowSource.get() == nullptr || narrowDestination.get() == nullptr ||
-            narrowPassphrase.get() == nullptr) {
-            return kLockwrenNoBuffers;
-        }
-        MyAES aes;
-        return direction == kEncrypt
-                   ? aes.EncryptFile(narrowSource.get(), narrowDestination.get(), narrowPassphrase.get())
-                   : aes.DecryptFile(narrowSource.get(), narrowDestination.get(), narrowPassphrase.get());
-    } catch (...) {
-        // Nothing in the library throws; this keeps it that way across the boundary.
+    AnsiText narrowSource(source), narrowDestination(destination), narrowPassphrase(passphrase);
+    if (narrowSource.get() == nullptr || narrowDestination.get() == nullptr ||
+        narrowPassphrase.get() == nullptr) {
         return kLockwrenNoBuffers;
     }
+    MyAES aes;
+    return direction == kEncrypt
+               ? aes.EncryptFile(narrowSource.get(), narrowDestination.get(), narrowPassphrase.get())
+               : aes.DecryptFile(narrowSource.get(), narrowDestination.get(), narrowPassphrase.get());
 }
 
 }  // namespace

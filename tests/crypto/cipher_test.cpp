@@ -58,8 +58,8 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Aes, CipherPaths, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Tables" : "AesNi";
+                         [](const testing::TestParamInfo<bool>& param) {
+                             return param.param ? "Tables" : "AesNi";
                          });
 
 }  // namespace

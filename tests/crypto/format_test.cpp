@@ -30,8 +30,8 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Aes, FileLayout, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Tables" : "AesNi";
+                         [](const testing::TestParamInfo<bool>& param) {
+                             return param.param ? "Tables" : "AesNi";
                          });
 
 }  // namespace
