@@ -14,7 +14,7 @@ packages=(
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   g++ clang libclang-rt-14-dev googletest
   wine64 xvfb xauth x11-apps x11-utils imagemagick xdotool fonts-wqy-microhei
-  openssl zip unzip p7zip-full liblnk-utils iconv-only-placeholder
+  openssl zip unzip p7zip-full liblnk-utils time iconv-only-placeholder
 )
 # iconv comes with libc-bin; drop the placeholder above.
 packages=("${packages[@]/iconv-only-placeholder/}")
