@@ -14,10 +14,8 @@ packages=(
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   g++ clang libclang-rt-14-dev googletest
   wine64 xvfb xauth x11-apps x11-utils imagemagick xdotool fonts-wqy-microhei
-  openssl zip unzip p7zip-full liblnk-utils locales iconv-only-placeholder
+  openssl zip unzip p7zip-full liblnk-utils locales time
 )
-# iconv comes with libc-bin; drop the placeholder above.
-packages=("${packages[@]/iconv-only-placeholder/}")
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 

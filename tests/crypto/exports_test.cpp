@@ -1,0 +1,153 @@
+// The exports of Lockwren.dll, loaded as the product loads it, under ANSI code page 936.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "my_aes.h"
+#include "test_support.h"
+
+using namespace crypto_test;
+
+namespace {
+
+typedef int32_t(__cdecl* HwlFunction)(const wchar_t*, const wchar_t*, const wchar_t*);
+
+std::wstring Wide(const std::string& text) {
+    const int size = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], size);
+    wide.resize(static_cast<size_t>(size - 1));
+    return wide;
+}
+
+std::string Narrow(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &narrow[0], size, nullptr, nullptr);
+    narrow.resize(static_cast<size_t>(size - 1));
+    return narrow;
+}
+
+Bytes ReadWide(const std::wstring& path) {
+    Bytes data;
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (f == nullptr) return data;
+    int c;
+    while ((c = fgetc(f)) != EOF) data.push_back(static_cast<uint8_t>(c));
+    fclose(f);
+    return data;
+}
+
+void WriteWide(const std::wstring& path, const Bytes& data) {
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    ASSERT_NE(nullptr, f);
+    fwrite(data.data(), 1, data.size(), f);
+    fclose(f);
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+class Exports : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char* binary = std::getenv("KESTRANE_BINARY_DIR");
+        ASSERT_NE(nullptr, binary);
+        std::wstring dll = L"Z:" + Wide(binary) + L"/bin/Lockwren.dll";
+        for (wchar_t& c : dll) {
+            if (c == L'/') c = L'\\';
+        }
+        s_module = LoadLibraryW(dll.c_str());
+        ASSERT_NE(nullptr, s_module) << "cannot load Lockwren.dll";
+        s_encrypt = reinterpret_cast<HwlFunction>(
+            reinterpret_cast<void*>(GetProcAddress(s_module, "hwl_encrypt_file")));
+        s_decrypt = reinterpret_cast<HwlFunction>(
+            reinterpret_cast<void*>(GetProcAddress(s_module, "hwl_decrypt_file")));
+    }
+    static void TearDownTestSuite() {
+        if (s_module != nullptr) FreeLibrary(s_module);
+        s_module = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(nullptr, s_encrypt);
+        ASSERT_NE(nullptr, s_decrypt);
+        folder = Wide(FreshFolder());
+    }
+
+    static HMODULE s_module;
+    static HwlFunction s_encrypt, s_decrypt;
+    std::wstring folder;
+};
+
+HMODULE Exports::s_module = nullptr;
+HwlFunction Exports::s_encrypt = nullptr;
+HwlFunction Exports::s_decrypt = nullptr;
+
+}  // namespace
+
+TEST_F(Exports, NullArgumentsTouchNothing) {
+    const std::wstring source = folder + L"\\plain.bin", destination = folder + L"\\out.bin";
+    WriteWide(source, Pattern(100, 1));
+    for (HwlFunction f : {s_encrypt, s_decrypt}) {
+        EXPECT_EQ(-2, f(nullptr, destination.c_str(), L"pass"));
+        EXPECT_EQ(-2, f(source.c_str(), nullptr, L"pass"));
+        EXPECT_EQ(-2, f(source.c_str(), destination.c_str(), nullptr));
+        EXPECT_EQ(-2, f(nullptr, nullptr, nullptr));
+    }
+    EXPECT_FALSE(Exists(destination));
+    EXPECT_TRUE(ReadWide(source) == Pattern(100, 1));
+}
+
+// Chinese names and passphrase pass through code page 936: the narrow library call with
+// the converted texts reads what the export wrote, and the other way round.
+TEST_F(Exports, ChineseNamesAndPassphrase) {
+    ASSERT_EQ(936u, GetACP());
+    const std::wstring sub = folder + L"\\设置目录";
+    ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
+    const std::wstring source = sub + L"\\幻灯片 设置.ini", encrypted = sub + L"\\加密文件.bin",
+                       back = sub + L"\\解密.ini";
+    const std::wstring passphrase = L"秘密口令-2026";
+    const Bytes plain = Pattern(140000, 8);
+    WriteWide(source, plain);
+
+    ASSERT_EQ(0, s_encrypt(source.c_str(), encrypted.c_str(), passphrase.c_str()));
+    const std::string narrowPass = Narrow(passphrase);
+    ASSERT_EQ(narrowPass.size(), 13u) << "two bytes per Chinese character in GBK";
+    const Bytes enc = ReadWide(encrypted);
+    ASSERT_GE(enc.size(), 25u);
+    EXPECT_EQ(VerifierDigits(narrowPass), Bytes(enc.begin(), enc.begin() + 19));
+
+    MyAES aes;
+    ASSERT_EQ(0, aes.DecryptFile(Narrow(encrypted).c_str(), Narrow(back).c_str(), narrowPass.c_str()));
+    EXPECT_TRUE(ReadWide(back) == plain);
+    DeleteFileW(back.c_str());
+    ASSERT_EQ(0, s_decrypt(encrypted.c_str(), back.c_str(), passphrase.c_str()));
+    EXPECT_TRUE(ReadWide(back) == plain);
+
+    EXPECT_EQ(-1, s_decrypt(encrypted.c_str(), (sub + L"\\错.ini").c_str(), L"另一个口令"));
+    EXPECT_FALSE(Exists(sub + L"\\错.ini"));
+}
+
+// Characters outside code page 936 are digested after the conversion.
+TEST_F(Exports, PassphraseOutsideTheCodePageUsesTheConvertedText) {
+    const std::wstring source = folder + L"\\plain.bin", encrypted = folder + L"\\enc.bin";
+    const std::string back = Narrow(folder + L"\\back.bin");
+    const std::wstring passphrase = L"\u0e01\u0e02 key";
+    WriteWide(source, Pattern(33, 2));
+    ASSERT_EQ(0, s_encrypt(source.c_str(), encrypted.c_str(), passphrase.c_str()));
+    MyAES aes;
+    EXPECT_EQ(0, aes.DecryptFile(Narrow(encrypted).c_str(), back.c_str(), Narrow(passphrase).c_str()));
+    EXPECT_TRUE(ReadFile(back) == Pattern(33, 2));
+}
+
+TEST_F(Exports, CodesPassThrough) {
+    const std::wstring plain = folder + L"\\plain.txt", out = folder + L"\\out.bin";
+    WriteWide(plain, Bytes{'t', 'e', 'x', 't'});
+    EXPECT_EQ(6, s_decrypt(plain.c_str(), out.c_str(), L"pass"));
+    EXPECT_EQ(-1, s_encrypt(plain.c_str(), plain.c_str(), L"pass"));
+    EXPECT_EQ(-1, s_encrypt((folder + L"\\missing").c_str(), out.c_str(), L"pass"));
+    EXPECT_FALSE(Exists(out));
+    EXPECT_TRUE(ReadWide(plain) == (Bytes{'t', 'e', 'x', 't'}));
+}
