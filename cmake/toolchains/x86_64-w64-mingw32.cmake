@@ -1,4 +1,5 @@
-# Cross build for x86_64 Windows with Debian's mingw-w64 (posix thread model).
+# Cross build for x86_64 Windows with Debian's mingw-w64 (posix thread model, which the
+# GoogleTest programs of this tree need for std::mutex).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(KESTRANE_TRIPLET x86_64-w64-mingw32)
