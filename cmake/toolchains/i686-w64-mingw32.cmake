@@ -1,14 +1,7 @@
 # Cross build for i686 Windows, the shipped target, with Debian's mingw-w64 in the win32
 # thread model: the posix model links winpthreads, whose GetTickCount64 import keeps
 # Windows XP from loading the image. Code therefore uses Win32 threads, not std::thread.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(KESTRANE_TRIPLET i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${KESTRANE_TRIPLET}-gcc-win32)
-set(CMAKE_CXX_COMPILER ${KESTRANE_TRIPLET}-g++-win32)
-set(CMAKE_RC_COMPILER ${KESTRANE_TRIPLET}-windres)
-set(CMAKE_OBJDUMP ${KESTRANE_TRIPLET}-objdump)
-set(CMAKE_FIND_ROOT_PATH /usr/${KESTRANE_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(KESTRANE_THREAD_MODEL win32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
