@@ -7,8 +7,8 @@
 
 #include "archive/Unzipper.h"
 #include "engine/FileUtil.h"
-#include "engine/InstallerDlg.h"
-#include "engine/PackageResources.h"
+#include "engine/TarnwickInstallerDlg.h"
+#include "engine/ResourceFile.h"
 #include "engine/Runtime.h"
 #include "engine/ShellLinks.h"
 #include "engine/ShellStart.h"
@@ -133,8 +133,20 @@ bool CTarnwickInstallerDlg::CreateShortcuts(const std::wstring& uninstallerPath,
     return ::CreateShortcuts(m_strProductName, m_strInstallDir, uninstallerPath, launcherPath);
 }
 
+bool CTarnwickInstallerDlg::CreateShortcutsIn(const std::wstring& uninstallerPath,
+                                              const std::wstring& launcherPath, bool allUsers) {
+    return ::CreateShortcutsIn(m_strProductName, m_strInstallDir, uninstallerPath, launcherPath,
+                               allUsers);
+}
+
 void CTarnwickInstallerDlg::InstallDotNet20(const FailureReport& report) {
     ::InstallDotNet20(m_strTempDir, report);
+}
+
+// Runs on the install worker; the box is modal to the wizard, and the worker goes on
+// once the user has closed it.
+void CTarnwickInstallerDlg::ShowRuntimeFailure(const std::wstring& text) {
+    MessageBoxW(m_hWnd, text.c_str(), m_strTitle.c_str(), MB_OK | MB_ICONERROR);
 }
 
 void CTarnwickInstallerDlg::LaunchProduct() { StartProgram(m_strStartUpPath, false, 0); }

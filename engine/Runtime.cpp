@@ -2,7 +2,7 @@
 
 #include "engine/ShellStart.h"
 #include "engine/StringConv.h"
-#include "engine/PackageResources.h"
+#include "engine/ResourceFile.h"
 
 namespace {
 

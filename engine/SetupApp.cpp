@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "engine/CommandLine.h"
-#include "engine/InstallerDlg.h"
+#include "engine/TarnwickInstallerDlg.h"
 #include "framework/Module.h"
 
 namespace {

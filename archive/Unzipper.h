@@ -1,0 +1,62 @@
+// Unpacks a ZIP archive from disk into a folder tree, entry by entry, restoring each
+// file's modification time and attributes. Paths are narrow strings in the active
+// ANSI code page, shorter than MAX_PATH.
+#pragma once
+
+#include <windows.h>
+
+// What GetEntryInfo reports about the current entry.
+struct UnzipEntryInfo {
+    char szName[MAX_PATH + 1];  // as stored, every "/" turned into "\"
+    char szComment[256];
+    DWORD dwVersionMadeBy;
+    DWORD dwVersionNeeded;
+    DWORD dwFlags;
+    DWORD dwCompressionMethod;  // 0 stored, 8 deflate
+    DWORD dwDosDateTime;        // MS-DOS date in the high word, time in the low word
+    DWORD dwCrc32;
+    DWORD dwCompressedSize;
+    DWORD dwUncompressedSize;
+    DWORD dwInternalAttributes;
+    DWORD dwExternalAttributes;  // low byte: MS-DOS attributes for archives made on Windows
+    bool bFolder;                // MS-DOS folder bit 0x10 of the external attributes
+    bool bNameTruncated;         // the stored name did not fit szName
+};
+
+class Unzipper {
+public:
+    // Starts closed, then opens the archive when a path is given.
+    explicit Unzipper(const char* zipPath = nullptr);
+    virtual ~Unzipper();
+    Unzipper(const Unzipper&) = delete;
+    Unzipper& operator=(const Unzipper&) = delete;
+
+    // Closes any open archive first. On success the default folder is the archive's
+    // full path without its extension.
+    bool OpenZip(const char* zipPath);
+    // False when nothing was open or the reader reported an error on closing.
+    bool CloseZip();
+
+    int GetEntryCount();
+    // With an extension (".txt" or "txt", any case), the first or next entry that has it.
+    bool GotoFirstEntry(const char* extension = nullptr);
+    bool GotoNextEntry(const char* extension = nullptr);
+    bool GetEntryInfo(UnzipEntryInfo& info);
+
+    // Unpack below folder (the default folder when null). An entry name that would
+    // leave the folder (drive, leading separator, ".." component) fails; so do data
+    // that fail their CRC-32 or size check, and whose partial file is then removed.
+    // With ignorePaths a file lands directly in the folder.
+    bool ExtractEntry(const char* folder = nullptr, bool ignorePaths = false);
+    // Every entry in archive order; stops at the first failing one.
+    bool ExtractAll(const char* folder = nullptr, bool ignorePaths = false);
+
+    const char* DefaultFolder() const { return m_szDefaultFolder; }
+
+private:
+    bool FindMatchingEntry(const char* extension, bool fromFirst);
+    bool ExtractFile(const UnzipEntryInfo& info, const char* target);
+
+    void* m_uzFile;
+    char m_szDefaultFolder[MAX_PATH];
+};

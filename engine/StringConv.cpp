@@ -1,0 +1,30 @@
+#include "engine/StringConv.h"
+
+#include <windows.h>
+
+std::unique_ptr<wchar_t[]> AnsiToWide(const char* text) {
+    if (!text) return nullptr;
+    const UINT codePage = GetACP();
+    const int length = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
+    if (length <= 0) return nullptr;
+    std::unique_ptr<wchar_t[]> wide(new wchar_t[length]);
+    if (MultiByteToWideChar(codePage, 0, text, -1, wide.get(), length) != length) return nullptr;
+    return wide;
+}
+
+std::unique_ptr<char[]> WideToAnsi(const wchar_t* text) {
+    if (!text) return nullptr;
+    const UINT codePage = GetACP();
+    const int length = WideCharToMultiByte(codePage, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) return nullptr;
+    std::unique_ptr<char[]> narrow(new char[length]);
+    if (WideCharToMultiByte(codePage, 0, text, -1, narrow.get(), length, nullptr, nullptr) != length)
+        return nullptr;
+    return narrow;
+}
+
+const char* NextAnsiChar(const char* text) {
+    if (*text == '\0') return text;
+    if (IsDBCSLeadByte(static_cast<BYTE>(*text)) && text[1] != '\0') return text + 2;
+    return text + 1;
+}

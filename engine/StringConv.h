@@ -1,0 +1,15 @@
+// Conversions between UTF-16 and the system's active ANSI code page. Every path that
+// reaches a narrow file function passes through them.
+#pragma once
+
+#include <memory>
+
+// Whole strings, terminator included, in the code page the system reports at the
+// moment of the call. A null input gives a null result; the caller owns the buffer.
+std::unique_ptr<wchar_t[]> AnsiToWide(const char* text);
+std::unique_ptr<char[]> WideToAnsi(const wchar_t* text);
+
+// Steps over one character of a narrow string in the active code page: two bytes for
+// a lead byte of a double-byte character, one otherwise. A trail byte may equal "\"
+// (0x5C) in code page 936, so narrow paths are never scanned byte by byte.
+const char* NextAnsiChar(const char* text);

@@ -1,0 +1,63 @@
+// The install state of one setup run. The same object is the wizard window in
+// interactive mode; in silent mode its window is never created and it only carries
+// the data of the install sequence.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "engine/Runtime.h"
+#include "framework/Dialog.h"
+
+class CTarnwickInstallerDlg : public CDialog {
+public:
+    enum { IDD = 102 };
+
+    // Fills the defaults, derives the install and temporary folders and creates the
+    // install folder on disk.
+    explicit CTarnwickInstallerDlg(CWnd* pParent = nullptr);
+
+    // Writes the licence package out of the program, reads dataSize and the agreement
+    // text from it and removes the temporary file again. False when the package is
+    // missing, not well-formed, or lacks its InstallInfo root, Agreement or Title;
+    // the state is then unchanged.
+    bool LoadInstallConf();
+
+    // The install sequence (InstallSequence.cpp): writes the payload out, empties and
+    // fills the install folder, creates the shortcuts, runs the client installer and the
+    // runtime prerequisite. Sets m_bDone, and m_bFailed when the payload could not be
+    // written or unpacked completely; returns success. RunInstall runs on the install
+    // worker (InstallThread) and reports a runtime failure to the user, RunSilentInstall
+    // runs on the main thread in silent mode and reports to the debugger output.
+    bool RunInstall();
+    bool RunSilentInstall();
+    // Starts the installed launcher and does not wait.
+    void LaunchProduct();
+    // Shortcuts of this product in this install folder (ShellLinks.h).
+    bool CreateShortcuts(const std::wstring& uninstallerPath, const std::wstring& launcherPath);
+    bool CreateShortcutsIn(const std::wstring& uninstallerPath, const std::wstring& launcherPath,
+                           bool allUsers);
+    // Runs the runtime redistributable when the runtime is missing (Runtime.h).
+    void InstallDotNet20(const FailureReport& report);
+
+    // Written by the constructor (and by LoadInstallConf or the application start-up
+    // where said) before any other thread starts; only read afterwards.
+    std::wstring m_strUserName;     // session user; empty when it cannot be read
+    std::wstring m_strProductName;  // "Kestrane"
+    std::wstring m_strInstallDir;   // ends with "\"
+    double m_dRequiredMB;           // 100.2 until the licence package is loaded
+    std::wstring m_strTitle;        // "Kestrane-安装向导"
+    std::wstring m_strTempDir;      // ends with "\"
+    // Shared between the window, pacing and install threads.
+    std::atomic<int> m_nProgress;  // 0..100
+    std::atomic<bool> m_bDone;     // the install sequence has finished
+    std::wstring m_strStartUpPath;  // written before m_bDone is set
+    std::atomic<bool> m_bFailed;   // set together with m_bDone on failure
+    std::wstring m_strAgreementText;  // LoadInstallConf
+    bool m_bSilent;                   // application start-up
+
+private:
+    bool RunInstallSequence(const FailureReport& runtimeFailure);
+    bool Finish(bool succeeded);
+    void ShowRuntimeFailure(const std::wstring& text);
+};
