@@ -14,7 +14,7 @@ packages=(
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   g++ clang libclang-rt-14-dev googletest
   wine64 xvfb xauth x11-apps x11-utils imagemagick xdotool fonts-wqy-microhei
-  openssl zip unzip p7zip-full liblnk-utils iconv-only-placeholder
+  openssl zip unzip p7zip-full liblnk-utils locales iconv-only-placeholder
 )
 # iconv comes with libc-bin; drop the placeholder above.
 packages=("${packages[@]/iconv-only-placeholder/}")
@@ -30,6 +30,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   as_root apt-get update -qq
   DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Wine takes the encoding of Unix file names from the locale: without zh_CN.UTF-8 on
+# the machine, Windows names outside ASCII (a Chinese shortcut name) cannot be created.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
+  echo "setup: generating the zh_CN.UTF-8 locale"
+  as_root localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi
 
 # Source packages need a deb-src entry mirroring the machine's own Debian entry.
