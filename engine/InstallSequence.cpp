@@ -62,10 +62,10 @@ void DeleteWithRetries(const std::wstring& path) {
 }  // namespace
 
 bool IsClientInstalled() {
+    // Classes\Apps is shared by 32- and 64-bit programs, so the default view is right.
     wchar_t registered[128] = {};  // 256 bytes
     DWORD type = 0, size = sizeof registered - sizeof(wchar_t);
-    if (ReadRegistryValue(HKEY_CLASSES_ROOT, L"Apps", L"URL Protocol", &type, registered, &size,
-                          KEY_WOW64_32KEY) &&
+    if (ReadRegistryValue(HKEY_CLASSES_ROOT, L"Apps", L"URL Protocol", &type, registered, &size) &&
         (type == REG_SZ || type == REG_EXPAND_SZ) && registered[0] && PathExists(registered))
         return true;
 

@@ -1,10 +1,13 @@
 // Small tools the install tests run inside Wine, independent of the code under test:
 //   install_helper putres EXE TYPE ID FILE   replaces a resource of a program
 //   install_helper hold FILE READY RELEASE   keeps FILE open without sharing until RELEASE exists
-//   install_helper list FOLDER               prints the tree: path, attributes, write and creation time
+//   install_helper list FOLDER               prints the tree: path, attributes, size, write and
+//                                            creation time
+//   install_helper folders                   prints the shell folders the install uses
 //   install_helper [anything else]           stand-in installer: waits, then writes
 //                                            <temp folder>\<own file name>.ran with its command line
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -84,11 +87,32 @@ void List(const std::wstring& folder, const std::wstring& relative) {
         const std::wstring name = found.cFileName;
         if (name == L"." || name == L"..") continue;
         const std::wstring path = relative.empty() ? name : relative + L"/" + name;
-        std::printf("%s\t%lu\t%llu\t%llu\n", Utf8(path).c_str(), found.dwFileAttributes,
+        const unsigned long long size =
+            (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        std::printf("%s\t%lu\t%llu\t%llu\t%llu\n", Utf8(path).c_str(), found.dwFileAttributes, size,
                     Ticks(found.ftLastWriteTime), Ticks(found.ftCreationTime));
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) List(folder + L"\\" + name, path);
     } while (FindNextFileW(find, &found));
     FindClose(find);
+}
+
+void PrintFolders() {
+    const struct {
+        const char* name;
+        int csidl;
+    } folders[] = {{"appdata", CSIDL_APPDATA},
+                   {"programs", CSIDL_PROGRAMS},
+                   {"desktop", CSIDL_DESKTOPDIRECTORY},
+                   {"common_programs", CSIDL_COMMON_PROGRAMS},
+                   {"common_desktop", CSIDL_COMMON_DESKTOPDIRECTORY}};
+    for (const auto& folder : folders) {
+        wchar_t path[MAX_PATH] = {};
+        SHGetSpecialFolderPathW(nullptr, path, folder.csidl, FALSE);
+        std::printf("%s=%s\n", folder.name, Utf8(path).c_str());
+    }
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    std::printf("temp=%s\n", Utf8(temp).c_str());
 }
 
 int StandIn() {
@@ -109,6 +133,10 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 5 && wcscmp(argv[1], L"hold") == 0) return Hold(argv[2], argv[3], argv[4]);
     if (argc == 3 && wcscmp(argv[1], L"list") == 0) {
         List(argv[2], L"");
+        return 0;
+    }
+    if (argc == 2 && wcscmp(argv[1], L"folders") == 0) {
+        PrintFolders();
         return 0;
     }
     return StandIn();

@@ -131,7 +131,7 @@ protected:
     static void Register(const std::wstring& path) {
         HKEY key = nullptr;
         ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CLASSES_ROOT, L"Apps", 0, nullptr, 0,
-                                                 KEY_WRITE | KEY_WOW64_32KEY, nullptr, &key, nullptr));
+                                                 KEY_WRITE, nullptr, &key, nullptr));
         RegSetValueExW(key, L"URL Protocol", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
                        static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
         RegCloseKey(key);
