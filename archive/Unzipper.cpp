@@ -17,16 +17,8 @@ unzFile Reader(void* handle) { return static_cast<unzFile>(handle); }
 
 bool IsSeparatorAt(const char* p, const char* next) { return next == p + 1 && *p == '\\'; }
 
-// The last "\" of a narrow path, read by characters; null when there is none.
-const char* LastSeparator(const char* path) {
-    const char* last = nullptr;
-    for (const char* p = path; *p; p = NextAnsiChar(p))
-        if (IsSeparatorAt(p, NextAnsiChar(p))) last = p;
-    return last;
-}
-
 bool EndsWithSeparator(const char* path) {
-    const char* last = LastSeparator(path);
+    const char* last = FindLastSeparator(path);
     return last && last[1] == '\0';
 }
 
@@ -201,7 +193,7 @@ bool Unzipper::ExtractEntry(const char* folder, bool ignorePaths) {
     const bool folderEntry = info.bFolder || EndsWithSeparator(info.szName);
     const char* name = info.szName;
     if (!folderEntry && ignorePaths) {
-        const char* last = LastSeparator(name);
+        const char* last = FindLastSeparator(name);
         if (last) name = last + 1;
     }
     std::string target(folder);
@@ -211,7 +203,7 @@ bool Unzipper::ExtractEntry(const char* folder, bool ignorePaths) {
     if (!LiesInside(folder, target.c_str())) return false;
     if (folderEntry) return MakeDirectory(target.c_str()) == kFileOk;
 
-    const std::string parent(target.c_str(), LastSeparator(target.c_str()));
+    const std::string parent(target.c_str(), FindLastSeparator(target.c_str()));
     if (MakeDirectory(parent.c_str()) != kFileOk) return false;
     if (!ExtractFile(info, target.c_str())) return false;
     SetEntryTimes(target.c_str(), info.dwDosDateTime);
@@ -223,6 +215,12 @@ bool Unzipper::ExtractEntry(const char* folder, bool ignorePaths) {
 // inflate, that fail the CRC-32 check or that come out at another size than the
 // directory says leave no file behind.
 bool Unzipper::ExtractFile(const UnzipEntryInfo& info, const char* target) {
+    // Windows refuses to replace a read-only, hidden or system file by a normal one;
+    // asking first gives the same answer where a file system layer would not refuse.
+    const DWORD existing = GetFileAttributesA(target);
+    if (existing != INVALID_FILE_ATTRIBUTES &&
+        (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+        return false;
     ScopedHandle file(
         CreateFileA(target, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return false;

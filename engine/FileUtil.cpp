@@ -77,20 +77,23 @@ std::basic_string<Ch> Collapse(const std::basic_string<Ch>& path, Ch separator) 
     return out;
 }
 
-// The last "\" of a narrow path, read by characters; null when there is none.
-const char* FindLastSeparator(const char* path) {
-    const char* last = nullptr;
-    for (const char* p = path; *p; p = NextAnsiChar(p))
-        if (*p == '\\') last = p;
-    return last;
-}
-
-// Copies a path into a zeroed list buffer of the shell's file operations, which ends
-// with two terminators. False when it would not fit.
-bool FillPathList(char (&buffer)[MAX_PATH + 1], const std::string& path) {
-    if (path.size() + 2 > MAX_PATH) return false;
-    memcpy(buffer, path.c_str(), path.size());
-    return true;
+// Moves or renames quietly through the shell, both paths with doubled separators
+// collapsed, each in a zeroed buffer that ends with the two terminators of a path
+// list. kFileFailed when a path does not fit, otherwise the shell's result.
+int QuietShellOperation(UINT function, const std::string& source, const std::string& destination) {
+    char from[MAX_PATH + 1] = {};
+    char to[MAX_PATH + 1] = {};
+    const std::string collapsedFrom = CollapseSeparators(source, '\\');
+    const std::string collapsedTo = CollapseSeparators(destination, '\\');
+    if (collapsedFrom.size() + 2 > sizeof from || collapsedTo.size() + 2 > sizeof to) return kFileFailed;
+    memcpy(from, collapsedFrom.c_str(), collapsedFrom.size());
+    memcpy(to, collapsedTo.c_str(), collapsedTo.size());
+    SHFILEOPSTRUCTA operation = {};
+    operation.wFunc = function;
+    operation.pFrom = from;
+    operation.pTo = to;
+    operation.fFlags = FOF_NOCONFIRMATION | FOF_SILENT;
+    return SHFileOperationA(&operation);
 }
 
 }  // namespace
@@ -121,6 +124,16 @@ bool DeleteDirectory(const wchar_t* folder, bool removeFolder) {
     listing.reset();
     if (removeFolder) RemoveDirectoryW(folder);
     return true;
+}
+
+const char* FindLastSeparator(const char* path) {
+    const char* last = nullptr;
+    for (const char* p = path; *p;) {
+        const char* next = NextAnsiChar(p);
+        if (next == p + 1 && *p == '\\') last = p;
+        p = next;
+    }
+    return last;
 }
 
 bool CreateDirectoryPath(const wchar_t* path) { return path && CreatePath(std::wstring(path)); }
@@ -165,17 +178,7 @@ int ShellDelete(const wchar_t* path, bool askConfirmation, bool showProgress) {
 int ShellMove(const char* source, const char* destinationFolder) {
     if (!source || !Exists(source) || !destinationFolder) return kFileFailed;
     if (MakeDirectory(destinationFolder) != kFileOk) return kFileNoDestination;
-    char from[MAX_PATH + 1] = {};
-    char to[MAX_PATH + 1] = {};
-    if (!FillPathList(from, CollapseSeparators(std::string(source), '\\')) ||
-        !FillPathList(to, CollapseSeparators(std::string(destinationFolder), '\\')))
-        return kFileFailed;
-    SHFILEOPSTRUCTA operation = {};
-    operation.wFunc = FO_MOVE;
-    operation.pFrom = from;
-    operation.pTo = to;
-    operation.fFlags = FOF_NOCONFIRMATION | FOF_SILENT;
-    return SHFileOperationA(&operation);
+    return QuietShellOperation(FO_MOVE, source, destinationFolder);
 }
 
 bool ShellRename(const char* source, const char* newName) {
@@ -185,15 +188,5 @@ bool ShellRename(const char* source, const char* newName) {
     const std::string folder(source, lastSeparator);
     std::string target(newName);
     if (target.find(folder) == std::string::npos) target = folder + "\\" + target;
-    char from[MAX_PATH + 1] = {};
-    char to[MAX_PATH + 1] = {};
-    if (!FillPathList(from, CollapseSeparators(std::string(source), '\\')) ||
-        !FillPathList(to, CollapseSeparators(target, '\\')))
-        return false;
-    SHFILEOPSTRUCTA operation = {};
-    operation.wFunc = FO_RENAME;
-    operation.pFrom = from;
-    operation.pTo = to;
-    operation.fFlags = FOF_NOCONFIRMATION | FOF_SILENT;
-    return SHFileOperationA(&operation) == 0;
+    return QuietShellOperation(FO_RENAME, source, target) == 0;
 }

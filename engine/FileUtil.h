@@ -39,6 +39,10 @@ int ShellMove(const char* source, const char* destinationFolder);
 // Renames a file or folder; a bare new name stays in the source's own folder.
 bool ShellRename(const char* source, const char* newName);
 
+// The last "\" of a narrow path, read character by character (a trail byte of code
+// page 936 may be 0x5C); null when there is none.
+const char* FindLastSeparator(const char* path);
+
 // Turns every run of the separator into a single one (a leading "\\" too).
 std::wstring CollapseSeparators(const std::wstring& path, wchar_t separator);
 std::string CollapseSeparators(const std::string& path, char separator);

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Makes the archives with outside tools, runs the Unzipper tests under wine64 in a
+# fixed time zone, then checks the restored modification time from the Unix side.
+set -euo pipefail
+exe=$1 work=$2
+here=$(cd "$(dirname "$0")" && pwd)
+export TZ=Asia/Shanghai
+
+chmod -R u+w "$work" 2>/dev/null || true
+rm -rf "${work:?}"/*
+/usr/bin/python3 "$here/make_fixtures.py" "$work/fixtures"
+"$KESTRANE_SOURCE_DIR/scripts/wine-run.sh" "$exe"
+
+# 2016-09-29 10:51:08 in Shanghai (UTC+8) is 02:51:08 UTC.
+/usr/bin/python3 - "$work/out/times/stamp.txt" <<'PY'
+import os, sys, calendar
+expected = calendar.timegm((2016, 9, 29, 2, 51, 8))
+actual = int(os.stat(sys.argv[1]).st_mtime)
+if actual != expected:
+    sys.exit(f"stamp.txt mtime {actual}, expected {expected}")
+print("stamp.txt mtime checked from the Unix side")
+PY

@@ -1,0 +1,18 @@
+// File helpers of the engine and archive tests: the test's work folder as Wine sees
+// it, whole-file reads and writes, and snapshots of folder trees.
+#pragma once
+
+#include <map>
+#include <string>
+
+// KESTRANE_TEST_WORK as a Windows path ("Z:\...").
+std::string WorkFolder();
+// A Unix path as Wine reaches it.
+std::string FromUnixPath(const std::string& unixPath);
+
+bool PathExists(const std::string& path);
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+// Every file and folder below folder: relative path -> content ("<dir>" for folders).
+std::map<std::string, std::string> Snapshot(const std::string& folder);
