@@ -129,10 +129,10 @@ debug_has() { grep -qF -- "$1" <<<"$debug" || { echo "    debugger output: $debu
 # --- First install ----------------------------------------------------------------------
 reset
 run_setup "$setup" -silent
-payload="$work/files/shipped_payload.zip"
-cp "$temp_dir/~temp.install.data.zip" "$payload" 2>/dev/null
+payload=$bin/resources/setup/payload.zip  # what the build packed into setup.exe
 expect "first install: exit status 0" [ "$rc" = 0 ]
-expect "first install: the payload copy stays in the temporary folder" [ -s "$payload" ]
+expect "first install: the payload copy stays in the temporary folder" \
+    cmp -s "$payload" "$temp_dir/~temp.install.data.zip"
 expect "first install: the tree, times and attributes are the payload's" tree_is "$payload"
 icon="-"
 unzip -l "$payload" tool.ico >/dev/null 2>&1 && icon="$install_win\\tool.ico"
