@@ -1,15 +1,19 @@
 // Unit checks of the setup entry's switch and of the prerequisite probes. The whole
 // install, with real setup.exe runs, is checked by install_test.sh around this program.
 #include <windows.h>
+#include <process.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/CommandLine.h"
 #include "engine/InstallSequence.h"
 #include "engine/Runtime.h"
+#include "engine/TarnwickInstallerDlg.h"
+#include "framework/Handles.h"
 
 namespace {
 
@@ -96,6 +100,23 @@ TEST_F(DotNetKey, TheValueOfA64BitRuntimeDoesNotCount) {
     EXPECT_FALSE(IsDotNet20Installed());
 }
 
+// This test program carries none of setup's packages, so the runtime installer cannot
+// be written: the report gets the text the user is to see.
+TEST_F(DotNetKey, ARedistributableThatCannotBeWrittenIsReported) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    std::vector<std::wstring> reports;
+    InstallDotNet20(temp, [&](const std::wstring& text) { reports.push_back(text); });
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ(L".net环境安装失败！请手动安装", reports[0]);
+
+    const DWORD one = 1;
+    Put(KEY_WOW64_32KEY, REG_DWORD, &one, sizeof one);
+    reports.clear();
+    InstallDotNet20(temp, [&](const std::wstring& text) { reports.push_back(text); });
+    EXPECT_TRUE(reports.empty()) << "runtime present: nothing to do";
+}
+
 TEST(ReadRegistryValue, FailsForAMissingKeyOrValueAndReadsAnExistingOne) {
     DWORD type = 0, data = 0, size = sizeof data;
     EXPECT_FALSE(ReadRegistryValue(HKEY_CURRENT_USER, L"Software\\Kestrane\\NoSuchKey", L"x", &type, &data, &size));
@@ -111,6 +132,48 @@ TEST(ReadRegistryValue, FailsForAMissingKeyOrValueAndReadsAnExistingOne) {
 
 TEST(StartProgram, AMissingProgramIsAFailedStart) {
     EXPECT_FALSE(StartProgram(L"C:\\no\\such\\program.exe", true, INFINITE));
+}
+
+std::wstring TestProgramFolder() {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path = self;
+    return path.substr(0, path.rfind(L'\\') + 1);
+}
+
+// The worker thread of the wizard, on a program without a payload: the sequence fails
+// at its first step, and the flags tell the waiting side so.
+TEST(InstallThread, ReportsAFailedSequenceThroughTheFlags) {
+    CTarnwickInstallerDlg state(nullptr);
+    ScopedHandle thread(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, InstallThread, &state, 0, nullptr)));
+    ASSERT_TRUE(thread.valid());
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread.get(), 60000));
+    DWORD exitCode = 1;
+    GetExitCodeThread(thread.get(), &exitCode);
+    EXPECT_EQ(0u, exitCode);
+    EXPECT_TRUE(state.m_bDone.load(std::memory_order_acquire));
+    EXPECT_TRUE(state.m_bFailed.load(std::memory_order_acquire));
+    EXPECT_TRUE(state.m_strStartUpPath.empty());
+
+    EXPECT_EQ(0u, InstallThread(nullptr));
+}
+
+// The launch at the end of the wizard starts the launcher and does not wait for it.
+TEST(LaunchProduct, StartsTheLauncher) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring launcher = std::wstring(temp) + L"launch_test.exe";
+    const std::wstring marker = launcher + L".ran";
+    DeleteFileW(marker.c_str());
+    ASSERT_TRUE(CopyFileW((TestProgramFolder() + L"install_helper.exe").c_str(), launcher.c_str(), FALSE));
+
+    CTarnwickInstallerDlg state(nullptr);
+    state.m_strStartUpPath = launcher;
+    state.LaunchProduct();
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(marker.c_str())) << "waited for the launcher";
+    for (int i = 0; i < 300 && GetFileAttributesW(marker.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(marker.c_str())) << "the launcher did not run";
+    DeleteFileW(marker.c_str());
 }
 
 // The client platform: the registered protocol path, or the per-user start.exe.
