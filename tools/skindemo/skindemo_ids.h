@@ -1,0 +1,7 @@
+#pragma once
+
+#define IDD_GALLERY 300
+#define IDC_SHOW_NOTICE 1101
+#define IDC_SHOW_ERROR 1102
+#define IDC_SHOW_QUESTION 1103
+#define IDC_ANSWER 1110
