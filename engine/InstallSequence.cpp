@@ -7,16 +7,15 @@
 
 #include "archive/Unzipper.h"
 #include "engine/FileUtil.h"
-#include "engine/TarnwickInstallerDlg.h"
 #include "engine/ResourceFile.h"
 #include "engine/Runtime.h"
 #include "engine/ShellLinks.h"
 #include "engine/ShellStart.h"
 #include "engine/StringConv.h"
+#include "engine/TarnwickInstallerDlg.h"
 
 namespace {
 
-const WORD kPayloadResourceId = 199;
 const wchar_t kClientInstallerName[] = L"VantrelCenter_Client.exe";
 
 bool PathExists(const std::wstring& path) {
@@ -109,7 +108,7 @@ bool CTarnwickInstallerDlg::RunInstallSequence(const FailureReport& runtimeFailu
     const std::wstring archive = m_strTempDir + L"~temp.install.data.zip";
     const std::string narrowArchive = Narrow(archive);
     if (narrowArchive.empty() ||
-        !ExtractResourceToFile(narrowArchive.c_str(), kPayloadResourceId, "INSTALLDATA"))
+        !ExtractResourceToFile(narrowArchive.c_str(), IDR_INSTALLDATA, INSTALLDATA_TYPE))
         return Finish(false);
 
     DeleteDirectory(m_strInstallDir.c_str(), false);

@@ -1,24 +1,25 @@
 #include "engine/Runtime.h"
 
+#include <memory>
+
+#include "engine/ResourceFile.h"
 #include "engine/ShellStart.h"
 #include "engine/StringConv.h"
-#include "engine/ResourceFile.h"
+#include "framework/Handles.h"
 
 namespace {
 
 const wchar_t kDotNet20Key[] = L"Software\\Microsoft\\NET Framework Setup\\NDP\\v2.0.50727";
-const WORD kRuntimeResourceId = 227;
 
-class RegKey {
+// An open registry key, closed when the object goes.
+class RegKey : NonCopyable {
 public:
     RegKey() : m_key(nullptr) {}
     ~RegKey() {
         if (m_key) RegCloseKey(m_key);
     }
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-    HKEY* Out() { return &m_key; }
-    HKEY Get() const { return m_key; }
+    HKEY* out() { return &m_key; }
+    HKEY get() const { return m_key; }
 
 private:
     HKEY m_key;
@@ -29,8 +30,8 @@ private:
 bool ReadRegistryValue(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWORD* type,
                        void* data, DWORD* size, REGSAM view) {
     RegKey key;
-    if (RegOpenKeyExW(root, subKey, 0, KEY_READ | view, key.Out()) != ERROR_SUCCESS) return false;
-    return RegQueryValueExW(key.Get(), valueName, nullptr, type, static_cast<BYTE*>(data), size) ==
+    if (RegOpenKeyExW(root, subKey, 0, KEY_READ | view, key.out()) != ERROR_SUCCESS) return false;
+    return RegQueryValueExW(key.get(), valueName, nullptr, type, static_cast<BYTE*>(data), size) ==
            ERROR_SUCCESS;
 }
 
@@ -56,7 +57,8 @@ bool StartProgram(const std::wstring& path, bool wait, DWORD timeoutMs) {
 void InstallDotNet20(const std::wstring& tempDir, const FailureReport& report) {
     if (IsDotNet20Installed()) return;
     const std::wstring installer = tempDir + L"~dotnet2.0.exe";
-    if (!ExtractResourceToFile(WideToAnsi(installer.c_str()).get(), kRuntimeResourceId, "EXE")) {
+    const std::unique_ptr<char[]> narrow = WideToAnsi(installer.c_str());
+    if (!narrow || !ExtractResourceToFile(narrow.get(), IDR_RUNTIME, RUNTIME_TYPE)) {
         if (report) report(L".net环境安装失败！请手动安装");
         return;
     }
