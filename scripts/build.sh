@@ -13,6 +13,20 @@ configure() { # tree, extra cmake arguments...
   cmake -S "$top" -B "$top/build/$tree" -G Ninja "$@" >/dev/null
 }
 
+# CMake keeps the compilers of a tree's first configure: a tree made with other
+# compilers than its toolchain file now names is configured anew.
+refresh_if_compilers_changed() { # tree, toolchain file
+  local tree="$top/build/$1" compiler
+  compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER \${KESTRANE_TRIPLET}\(.*\))$/\1/p' "$2")
+  [ -n "$compiler" ] || return 0
+  if compgen -G "$tree/CMakeFiles/*/CMakeCXXCompiler.cmake" >/dev/null &&
+     ! grep -q "^set(CMAKE_CXX_COMPILER \".*${compiler}\")" "$tree"/CMakeFiles/*/CMakeCXXCompiler.cmake; then
+    rm -rf "$tree/CMakeCache.txt" "$tree/CMakeFiles"
+  fi
+}
+refresh_if_compilers_changed i686 "$top/cmake/toolchains/i686-w64-mingw32.cmake"
+refresh_if_compilers_changed x86_64 "$top/cmake/toolchains/x86_64-w64-mingw32.cmake"
+
 configure i686 -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/i686-w64-mingw32.cmake" "$@"
 configure x86_64 -DCMAKE_BUILD_TYPE=Release \

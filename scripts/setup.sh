@@ -10,7 +10,7 @@ deps_src=${KESTRANE_DEPS_SRC:-$top/build/deps/src}
 
 packages=(
   cmake ninja-build make python3 python3-pil dpkg-dev ca-certificates
-  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   g++ clang libclang-rt-14-dev googletest
   wine64 xvfb xauth x11-apps x11-utils imagemagick xdotool fonts-wqy-microhei
