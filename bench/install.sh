@@ -99,7 +99,7 @@ for i in $(seq "$runs"); do
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 ms=$(median "${setup_times[@]}") mu=$(median "${miniunz_times[@]}")
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+ratio() { awk -v a="$1" -v b="$2" -v minus="${3:-0}" 'BEGIN {printf "%.2f", (a - minus) / b}'; }
 echo "median: setup -silent $ms ms, miniunz $mu ms, ratio $(ratio "$ms" "$mu") (goal: at most 1.15)"
 # The shortcut step pauses 500 ms between the launcher links and the uninstall link.
-echo "without the shortcut step's fixed 500 ms pause: ratio $(ratio "$((ms - 500))" "$mu")"
+echo "without the shortcut step's fixed 500 ms pause: ratio $(ratio "$ms" "$mu" 500)"

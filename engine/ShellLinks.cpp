@@ -1,6 +1,6 @@
 #include "engine/ShellLinks.h"
 
-#include "engine/ComScope.h"
+#include "engine/ComRef.h"
 #include "engine/FileUtil.h"
 
 #include <windows.h>
