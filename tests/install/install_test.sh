@@ -223,7 +223,7 @@ expect "temporary folder missing: the install folder as it was" cmp -s "$work/be
 rm -f "$work/held" "$work/release"
 $wine "$helper" hold "$install_win\\StartUp.exe" "$(wine_name "$work/held")" "$(wine_name "$work/release")" &
 holder=$!
-for _ in $(seq 100); do [ -e "$work/held" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -e "$work/held" ] && break; sleep 0.1; done
 run_setup "$setup" -silent
 touch "$work/release"
 wait "$holder"
