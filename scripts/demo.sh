@@ -38,8 +38,7 @@ install_dir="$user_dir/AppData/Roaming/Ostrevo/Kestrane"
 echo
 echo "installed tree (C:${install_dir#"$WINEPREFIX/drive_c"}):"
 (cd "$install_dir" && find . -mindepth 1 | sort | while read -r path; do
-    if [ -d "$path" ]; then printf '  %-48s %s\n' "${path#./}/" "";
-    else printf '  %-48s %10s bytes\n' "${path#./}" "$(stat -c %s "$path")"; fi
+    if [ -d "$path" ]; then echo "  ${path#./}/"; else echo "  ${path#./}  ($(stat -c %s "$path") bytes)"; fi
 done)
 
 echo
