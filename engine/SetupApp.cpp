@@ -1,15 +1,53 @@
-// The setup program's entry. For now it only builds the install state, which
-// derives and creates the install folder.
-#include "engine/TarnwickInstallerDlg.h"
-#include "framework/App.h"
+#include "engine/SetupApp.h"
 
-class CTarnwickInstallerApp : public CWinAppEx {
-public:
-    BOOL InitInstance() override {
-        CTarnwickInstallerDlg state;
-        return FALSE;
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+
+#include "engine/CommandLine.h"
+#include "engine/TarnwickInstallerDlg.h"
+#include "framework/Module.h"
+
+namespace {
+
+// comctl32 is no known DLL: take it from the side-by-side assembly when the manifest
+// binds one (a load by bare name is then resolved there alone), else by full path from
+// the system folder. It stays loaded, as the classes it registers need it.
+bool InitCommonControlClasses(DWORD classes) {
+    static const wchar_t kName[] = L"comctl32.dll";
+    ACTCTX_SECTION_KEYED_DATA redirect = {};
+    redirect.cbSize = sizeof redirect;
+    const bool sideBySide = FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION,
+                                                     kName, &redirect) != FALSE;
+    HMODULE module = sideBySide ? LoadLibraryW(kName) : LoadSystemLibrary(kName);
+    if (!module) return false;
+    typedef BOOL(WINAPI * InitFn)(const INITCOMMONCONTROLSEX*);
+    auto init = reinterpret_cast<InitFn>(
+        reinterpret_cast<void*>(GetProcAddress(module, "InitCommonControlsEx")));
+    if (!init) return false;
+    INITCOMMONCONTROLSEX icc = {};
+    icc.dwSize = sizeof icc;
+    icc.dwICC = classes;
+    return init(&icc) != FALSE;
+}
+
+}  // namespace
+
+BOOL CTarnwickInstallerApp::InitInstance() {
+    InitCommonControlClasses(ICC_WIN95_CLASSES);
+    CWinAppEx::InitInstance();
+
+    if (HasSilentSwitch(GetCommandLineW())) {
+        // Never destroyed: the process ends right after the install.
+        auto* state = new CTarnwickInstallerDlg(nullptr);
+        state->m_bSilent = true;
+        std::exit(state->RunSilentInstall() ? 0 : -1);
     }
-};
+
+    // The interactive wizard is not built yet: end without installing anything.
+    return FALSE;
+}
 
 CTarnwickInstallerApp theApp;
 

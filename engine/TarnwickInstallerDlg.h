@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string>
 
+#include "engine/Runtime.h"
 #include "framework/Dialog.h"
 
 class CTarnwickInstallerDlg : public CDialog {
@@ -22,6 +23,23 @@ public:
     // the state is then unchanged.
     bool LoadInstallConf();
 
+    // The install sequence (InstallSequence.cpp): writes the payload out, empties and
+    // fills the install folder, creates the shortcuts, runs the client installer and the
+    // runtime prerequisite. Sets m_bDone, and m_bFailed when the payload could not be
+    // written or unpacked completely; returns success. RunInstall runs on the install
+    // worker (InstallThread) and reports a runtime failure to the user, RunSilentInstall
+    // runs on the main thread in silent mode and reports to the debugger output.
+    bool RunInstall();
+    bool RunSilentInstall();
+    // Starts the installed launcher and does not wait.
+    void LaunchProduct();
+    // Shortcuts of this product in this install folder (ShellLinks.h).
+    bool CreateShortcuts(const std::wstring& uninstallerPath, const std::wstring& launcherPath);
+    bool CreateShortcutsIn(const std::wstring& uninstallerPath, const std::wstring& launcherPath,
+                           bool allUsers);
+    // Runs the runtime redistributable when the runtime is missing (Runtime.h).
+    void InstallDotNet20(const FailureReport& report);
+
     // Written by the constructor (and by LoadInstallConf or the application start-up
     // where said) before any other thread starts; only read afterwards.
     std::wstring m_strUserName;     // session user; empty when it cannot be read
@@ -37,4 +55,9 @@ public:
     std::atomic<bool> m_bFailed;   // set together with m_bDone on failure
     std::wstring m_strAgreementText;  // LoadInstallConf
     bool m_bSilent;                   // application start-up
+
+private:
+    bool RunInstallSequence(const FailureReport& runtimeFailure);
+    bool Finish(bool succeeded);
+    void ShowRuntimeFailure(const std::wstring& text);
 };

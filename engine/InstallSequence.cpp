@@ -1,0 +1,151 @@
+#include "engine/InstallSequence.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "archive/Unzipper.h"
+#include "engine/FileUtil.h"
+#include "engine/ResourceFile.h"
+#include "engine/Runtime.h"
+#include "engine/ShellLinks.h"
+#include "engine/ShellStart.h"
+#include "engine/StringConv.h"
+#include "engine/TarnwickInstallerDlg.h"
+
+namespace {
+
+const wchar_t kClientInstallerName[] = L"VantrelCenter_Client.exe";
+
+bool PathExists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string Narrow(const std::wstring& text) {
+    auto narrow = WideToAnsi(text.c_str());
+    return narrow ? std::string(narrow.get()) : std::string();
+}
+
+// Unpacks the whole archive into folder. A payload that is only partly there is a
+// broken install, so any failure counts; the debugger output says where it stopped.
+bool UnpackPayload(const std::string& archive, const std::string& folder) {
+    Unzipper zip;
+    if (!zip.OpenZip(archive.c_str())) {
+        OutputDebugStringA(("***open " + archive + " failed").c_str());
+        return false;
+    }
+    if (zip.ExtractAll(folder.c_str(), false)) {
+        zip.CloseZip();
+        return true;
+    }
+    // ExtractAll stops on the entry that failed, which is still the current one.
+    UnzipEntryInfo info;
+    if (zip.GetEntryCount() > 0 && zip.GetEntryInfo(info))
+        OutputDebugStringA((std::string("***unpack ") + info.szName + " failed").c_str());
+    else
+        OutputDebugStringA(("***unpack " + archive + " failed: no entries").c_str());
+    zip.CloseZip();
+    return false;
+}
+
+// Several tries: the installer's process may hold its file a moment after it ended.
+void DeleteWithRetries(const std::wstring& path) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (!PathExists(path)) return;
+        if (DeleteFileW(path.c_str())) return;
+        Sleep(500);
+    }
+}
+
+}  // namespace
+
+bool IsClientInstalled() {
+    // Classes\Apps is shared by 32- and 64-bit programs, so the default view is right.
+    wchar_t registered[128] = {};  // 256 bytes
+    DWORD type = 0, size = sizeof registered - sizeof(wchar_t);
+    if (ReadRegistryValue(HKEY_CLASSES_ROOT, L"Apps", L"URL Protocol", &type, registered, &size) &&
+        (type == REG_SZ || type == REG_EXPAND_SZ) && registered[0] && PathExists(registered))
+        return true;
+
+    wchar_t appData[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE)) return false;
+    return PathExists(std::wstring(appData) + L"\\Vantrel Apps\\Client\\start.exe");
+}
+
+void RunClientInstaller(const std::wstring& installDir) {
+    const std::wstring installer = installDir + kClientInstallerName;
+    // A second pass only matters when the first could not delete the file.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!PathExists(installer)) return;
+        if (!IsClientInstalled()) {
+            ScopedHandle process;
+            if (ShellStart(installer, L"open", L"-silent", SW_HIDE, SEE_MASK_NOCLOSEPROCESS,
+                           process) &&
+                process.valid())
+                WaitForSingleObject(process.get(), INFINITE);
+        }
+        DeleteWithRetries(installer);
+    }
+}
+
+unsigned __stdcall InstallThread(void* installState) {
+    if (installState) static_cast<CTarnwickInstallerDlg*>(installState)->RunInstall();
+    return 0;
+}
+
+bool CTarnwickInstallerDlg::RunInstall() {
+    // Lets the installing page show before the disk gets busy.
+    Sleep(2000);
+    return RunInstallSequence([this](const std::wstring& text) { ShowRuntimeFailure(text); });
+}
+
+bool CTarnwickInstallerDlg::RunSilentInstall() {
+    return RunInstallSequence([](const std::wstring& text) { OutputDebugStringW(text.c_str()); });
+}
+
+bool CTarnwickInstallerDlg::RunInstallSequence(const FailureReport& runtimeFailure) {
+    const std::wstring archive = m_strTempDir + L"~temp.install.data.zip";
+    const std::string narrowArchive = Narrow(archive);
+    if (narrowArchive.empty() ||
+        !ExtractResourceToFile(narrowArchive.c_str(), IDR_INSTALLDATA, INSTALLDATA_TYPE))
+        return Finish(false);
+
+    DeleteDirectory(m_strInstallDir.c_str(), false);
+    if (!UnpackPayload(narrowArchive, Narrow(m_strInstallDir))) return Finish(false);
+
+    m_strStartUpPath = m_strInstallDir + L"StartUp.exe";
+    CreateShortcuts(m_strInstallDir + L"uninstall.exe", m_strStartUpPath);
+    RunClientInstaller(m_strInstallDir);
+    InstallDotNet20(runtimeFailure);
+    return Finish(true);
+}
+
+bool CTarnwickInstallerDlg::Finish(bool succeeded) {
+    m_bFailed.store(!succeeded, std::memory_order_release);
+    m_bDone.store(true, std::memory_order_release);
+    return succeeded;
+}
+
+bool CTarnwickInstallerDlg::CreateShortcuts(const std::wstring& uninstallerPath,
+                                            const std::wstring& launcherPath) {
+    return ::CreateShortcuts(m_strProductName, m_strInstallDir, uninstallerPath, launcherPath);
+}
+
+bool CTarnwickInstallerDlg::CreateShortcutsIn(const std::wstring& uninstallerPath,
+                                              const std::wstring& launcherPath, bool allUsers) {
+    return ::CreateShortcutsIn(m_strProductName, m_strInstallDir, uninstallerPath, launcherPath,
+                               allUsers);
+}
+
+void CTarnwickInstallerDlg::InstallDotNet20(const FailureReport& report) {
+    ::InstallDotNet20(m_strTempDir, report);
+}
+
+// Runs on the install worker; the box is modal to the wizard, and the worker goes on
+// once the user has closed it.
+void CTarnwickInstallerDlg::ShowRuntimeFailure(const std::wstring& text) {
+    MessageBoxW(m_hWnd, text.c_str(), m_strTitle.c_str(), MB_OK | MB_ICONERROR);
+}
+
+void CTarnwickInstallerDlg::LaunchProduct() { StartProgram(m_strStartUpPath, false, 0); }

@@ -1,0 +1,143 @@
+// Small tools the install tests run inside Wine, independent of the code under test:
+//   install_helper putres EXE TYPE ID FILE   replaces a resource of a program
+//   install_helper hold FILE READY RELEASE   keeps FILE open without sharing until RELEASE exists
+//   install_helper list FOLDER               prints the tree: path, attributes, size, write and
+//                                            creation time
+//   install_helper folders                   prints the shell folders the install uses
+//   install_helper [anything else]           stand-in installer: waits, then writes
+//                                            <temp folder>\<own file name>.ran with its command line
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8(const std::wstring& text) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(length > 0 ? length - 1 : 0, '\0');
+    if (length > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], length, nullptr, nullptr);
+    return out;
+}
+
+bool ReadWholeFile(const wchar_t* path, std::vector<char>& data) {
+    FILE* file = _wfopen(path, L"rb");
+    if (!file) return false;
+    char buffer[1 << 16];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) data.insert(data.end(), buffer, buffer + got);
+    fclose(file);
+    return true;
+}
+
+bool WriteWholeFile(const std::wstring& path, const std::string& text) {
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    if (!file) return false;
+    fwrite(text.data(), 1, text.size(), file);
+    return fclose(file) == 0;
+}
+
+BOOL CALLBACK CollectLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR list) {
+    reinterpret_cast<std::vector<WORD>*>(list)->push_back(language);
+    return TRUE;
+}
+
+int PutResource(const wchar_t* exe, const wchar_t* type, const wchar_t* id, const wchar_t* source) {
+    std::vector<char> data;
+    if (!ReadWholeFile(source, data)) return 3;
+    const LPCWSTR name = MAKEINTRESOURCEW(_wtoi(id));
+    // The new data replaces the resource in every language it had.
+    std::vector<WORD> languages;
+    if (HMODULE image = LoadLibraryExW(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
+        EnumResourceLanguagesW(image, type, name, CollectLanguage, reinterpret_cast<LONG_PTR>(&languages));
+        FreeLibrary(image);
+    }
+    if (languages.empty()) languages.push_back(MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+    HANDLE update = BeginUpdateResourceW(exe, FALSE);
+    if (!update) return 4;
+    for (size_t i = 1; i < languages.size(); ++i) UpdateResourceW(update, type, name, languages[i], nullptr, 0);
+    if (!UpdateResourceW(update, type, name, languages[0], data.data(), static_cast<DWORD>(data.size()))) {
+        EndUpdateResourceW(update, TRUE);
+        return 5;
+    }
+    return EndUpdateResourceW(update, FALSE) ? 0 : 6;
+}
+
+int Hold(const wchar_t* path, const wchar_t* ready, const wchar_t* release) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 3;
+    WriteWholeFile(ready, "held");
+    for (int i = 0; i < 1200 && GetFileAttributesW(release) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    CloseHandle(file);
+    return 0;
+}
+
+unsigned long long Ticks(const FILETIME& time) {
+    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+void List(const std::wstring& folder, const std::wstring& relative) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = relative.empty() ? name : relative + L"/" + name;
+        const unsigned long long size =
+            (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        std::printf("%s\t%lu\t%llu\t%llu\t%llu\n", Utf8(path).c_str(), found.dwFileAttributes, size,
+                    Ticks(found.ftLastWriteTime), Ticks(found.ftCreationTime));
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) List(folder + L"\\" + name, path);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
+void PrintFolders() {
+    const struct {
+        const char* name;
+        int csidl;
+    } folders[] = {{"appdata", CSIDL_APPDATA},
+                   {"programs", CSIDL_PROGRAMS},
+                   {"desktop", CSIDL_DESKTOPDIRECTORY},
+                   {"common_programs", CSIDL_COMMON_PROGRAMS},
+                   {"common_desktop", CSIDL_COMMON_DESKTOPDIRECTORY}};
+    for (const auto& folder : folders) {
+        wchar_t path[MAX_PATH] = {};
+        SHGetSpecialFolderPathW(nullptr, path, folder.csidl, FALSE);
+        std::printf("%s=%s\n", folder.name, Utf8(path).c_str());
+    }
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    std::printf("temp=%s\n", Utf8(temp).c_str());
+}
+
+int StandIn() {
+    // Long enough that a caller which does not wait would finish first.
+    Sleep(1500);
+    wchar_t self[MAX_PATH] = {}, temp[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    GetTempPathW(MAX_PATH, temp);
+    const wchar_t* name = wcsrchr(self, L'\\');
+    name = name ? name + 1 : self;
+    return WriteWholeFile(std::wstring(temp) + name + L".ran", Utf8(GetCommandLineW())) ? 0 : 1;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc == 6 && wcscmp(argv[1], L"putres") == 0) return PutResource(argv[2], argv[3], argv[4], argv[5]);
+    if (argc == 5 && wcscmp(argv[1], L"hold") == 0) return Hold(argv[2], argv[3], argv[4]);
+    if (argc == 3 && wcscmp(argv[1], L"list") == 0) {
+        List(argv[2], L"");
+        return 0;
+    }
+    if (argc == 2 && wcscmp(argv[1], L"folders") == 0) {
+        PrintFolders();
+        return 0;
+    }
+    return StandIn();
+}

@@ -1,0 +1,269 @@
+#!/usr/bin/env bash
+# install_test.sh TEST_EXE WORK: runs the unit checks, then setup.exe -silent under
+# wine64 in a Wine prefix of its own, scenario after scenario, each from a reset state,
+# and checks what landed on disk with outside tools (Python's zipfile, lnkinfo).
+set -uo pipefail
+test_exe=$1 work=$2
+here=$(cd "$(dirname "$0")" && pwd)
+bin=$KESTRANE_BINARY_DIR
+setup=$bin/bin/setup.exe
+helper=$bin/test-bin/install_helper.exe
+check=(python3 "$here/check_install.py")
+
+export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=-all
+export WINEDLLOVERRIDES=mscoree,mshtml= DISPLAY=${KESTRANE_DISPLAY:-:77}
+# Chinese Windows (ANSI code page 936) for the Windows programs only.
+wine="env LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64"
+trap '/usr/lib/wine/wineserver -k 2>/dev/null' EXIT
+
+failed=0
+pass() { echo "ok    $*"; }
+fail() { echo "FAIL  $*"; failed=$((failed + 1)); }
+expect() { # description, command...: passes when the command succeeds
+    local what=$1; shift
+    if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+# --- A prefix of our own ------------------------------------------------------------
+rm -rf "$work/prefix" "$work/home" "$work/files"
+mkdir -p "$work/home" "$work/files"
+$wine wineboot -i >/dev/null 2>&1
+/usr/lib/wine/wineserver -w
+# Keeps the prefix's server up between the many short runs.
+/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+
+unix_path() { realpath -m -s "$($wine winepath -u "$1" 2>/dev/null)"; }
+declare -A win unix
+while IFS='=' read -r name value; do
+    value=${value%$'\r'}
+    win[$name]=${value%\\}
+    unix[$name]=$(unix_path "${win[$name]}")
+done < <($wine "$helper" folders)
+# Desktop links go into the prefix, not into a folder linked to HOME.
+rm -f "${unix[desktop]}" && mkdir -p "${unix[desktop]}"
+install_win="${win[appdata]}\\Ostrevo\\Kestrane"
+install_dir="${unix[appdata]}/Ostrevo/Kestrane"
+temp_dir=${unix[temp]}
+group="${unix[programs]}/Corvane/Kestrane"
+common_group="${unix[common_programs]}/Corvane/Kestrane"
+dotnet_key='HKLM\Software\Microsoft\NET Framework Setup\NDP\v2.0.50727'
+
+# --- Unit checks --------------------------------------------------------------------
+expect "unit checks (install_test.exe)" $wine "$test_exe"
+
+# --- Payloads and setup variants ------------------------------------------------------
+python3 - "$work/files" "$helper" <<'PY'
+import os, sys, zipfile
+sys.path.insert(0, os.environ["KESTRANE_SOURCE_DIR"] + "/resources/setup")
+from ansizip import AnsiZipInfo, folder_entry, file_entry
+out, helper = sys.argv[1], sys.argv[2]
+stand_in = open(helper, "rb").read()
+with zipfile.ZipFile(f"{out}/test_payload.zip", "w") as z:
+    z.writestr(file_entry("StartUp.exe"), b"MZ launcher stand-in")
+    z.writestr(file_entry("uninstall.exe"), b"MZ uninstaller stand-in")
+    z.writestr(file_entry("VantrelCenter_Client.exe"), stand_in)
+    z.writestr(folder_entry("数据"), b"")
+    z.writestr(file_entry("数据/说明.txt", date_time=(2020, 2, 29, 23, 59, 58)), "产品说明\n".encode("gbk"))
+    z.writestr(file_entry("数据/stored.bin", compress_type=zipfile.ZIP_STORED), bytes(range(256)) * 40)
+    z.writestr(file_entry("deep/a/b/no_folder_entries.txt"), b"parents made on demand\n")
+    z.writestr(file_entry("hidden.dat", attributes=0x22), b"hidden")
+    z.writestr(file_entry("system.dat", attributes=0x24), b"system")
+    z.writestr(file_entry("readonly.dat", attributes=0x21), b"read-only")
+    z.writestr(file_entry("empty.txt"), b"")
+with zipfile.ZipFile(f"{out}/crc_payload.zip", "w") as z:
+    z.writestr(file_entry("StartUp.exe"), b"MZ launcher stand-in")
+    z.writestr(file_entry("client/damaged.bin", compress_type=zipfile.ZIP_STORED), b"A" * 4096)
+    z.writestr(file_entry("uninstall.exe"), b"MZ uninstaller stand-in")
+data = bytearray(open(f"{out}/crc_payload.zip", "rb").read())
+at = data.find(b"A" * 4096)
+data[at + 100] ^= 0xFF  # the stored bytes no longer match their CRC-32
+open(f"{out}/crc_payload.zip", "wb").write(data)
+open(f"{out}/not_a_zip.bin", "wb").write(b"this is no archive\n" * 100)
+PY
+variant() { # name, resource type, id, file: a copy of setup.exe with one resource replaced
+    cp "$setup" "$work/files/$1.exe"
+    $wine "$helper" putres "$(wine_name "$work/files/$1.exe")" "$2" "$3" "$(wine_name "$4")" ||
+        fail "making the setup variant $1"
+}
+wine_name() { echo "Z:${1//\//\\}"; }
+variant setup_test INSTALLDATA 199 "$work/files/test_payload.zip"
+$wine "$helper" putres "$(wine_name "$work/files/setup_test.exe")" EXE 227 "$(wine_name "$helper")" ||
+    fail "putting the runtime stand-in into setup_test"
+variant setup_crc INSTALLDATA 199 "$work/files/crc_payload.zip"
+variant setup_nozip INSTALLDATA 199 "$work/files/not_a_zip.bin"
+
+# --- Scenario helpers -------------------------------------------------------------------
+set_dotnet() { # value args for reg add, or "none"; always in the 32-bit view unless given
+    $wine reg delete "$dotnet_key" /v Install /f /reg:32 >/dev/null 2>&1
+    $wine reg delete "$dotnet_key" /v Install /f /reg:64 >/dev/null 2>&1
+    [ "$1" = none ] && return
+    $wine reg add "$dotnet_key" /v Install "$@" /f >/dev/null 2>&1 || fail "reg add $*"
+}
+reset() { # a state as after a new prefix, with the runtime present
+    rm -rf "${unix[appdata]}/Ostrevo" "${unix[programs]}/Corvane" "${unix[common_programs]}/Corvane" \
+        "${unix[appdata]}/Vantrel Apps" "${unix[desktop]}/Kestrane.lnk" "${unix[common_desktop]}/Kestrane.lnk" \
+        "$temp_dir"
+    mkdir -p "$temp_dir" "${unix[programs]}" "${unix[desktop]}"
+    set_dotnet /t REG_DWORD /d 1 /reg:32
+}
+run_setup() { # setup program, arguments...: sets rc and debug (the debugger output)
+    WINEDEBUG=-all,warn+seh $wine "$@" 2>"$work/wine.log"
+    rc=$?
+    debug=$("${check[@]}" debug "$work/wine.log")
+}
+listing() { $wine "$helper" list "$install_win" >"$1"; }
+tree_is() { # archive, names that must be absent...
+    listing "$work/listing.txt"
+    "${check[@]}" tree "$1" "$work/listing.txt" "$install_dir" "${@:2}"
+}
+links_ok() { # folder of the group, desktop folder, icon of the launcher links
+    "${check[@]}" link "$1/Kestrane.lnk" "$install_win\\StartUp.exe" "$install_win" "$3" &&
+        "${check[@]}" link "$2/Kestrane.lnk" "$install_win\\StartUp.exe" "$install_win" "$3" &&
+        "${check[@]}" link "$1/卸载Kestrane.lnk" "$install_win\\uninstall.exe" "$install_win" ""
+}
+only_files() { # folder, names...: the folder holds exactly these
+    [ "$(ls -A "$1" | sort)" = "$(printf '%s\n' "${@:2}" | sort)" ]
+}
+debug_has() { grep -qF -- "$1" <<<"$debug" || { echo "    debugger output: $debug"; false; }; }
+
+# --- First install ----------------------------------------------------------------------
+reset
+run_setup "$setup" -silent
+payload=$bin/resources/setup/payload.zip  # what the build packed into setup.exe
+expect "first install: exit status 0" [ "$rc" = 0 ]
+expect "first install: the payload copy stays in the temporary folder" \
+    cmp -s "$payload" "$temp_dir/~temp.install.data.zip"
+expect "first install: the tree, times and attributes are the payload's" tree_is "$payload"
+icon="-"
+unzip -l "$payload" tool.ico >/dev/null 2>&1 && icon="$install_win\\tool.ico"
+expect "first install: launcher, desktop and uninstall shortcuts" \
+    links_ok "$group" "${unix[desktop]}" "$icon"
+expect "first install: nothing in the all-users places" \
+    [ ! -e "$common_group" -a ! -e "${unix[common_desktop]}/Kestrane.lnk" ]
+expect "first install: the runtime present, nothing written for it" [ ! -e "$temp_dir/~dotnet2.0.exe" ]
+
+# --- Second install over the first ---------------------------------------------------------
+echo "added by the user" >"$install_dir/added.txt"
+mkdir -p "$install_dir/added folder/inner" && echo x >"$install_dir/added folder/inner/x.txt"
+echo "not a shortcut" >"$group/Kestrane.lnk"
+rm -f "${unix[desktop]}/Kestrane.lnk"
+run_setup "$setup" -silent
+expect "second install: exit status 0" [ "$rc" = 0 ]
+expect "second install: files added in between are gone" tree_is "$payload" "added.txt" "added folder"
+expect "second install: the shortcuts are made again in place" \
+    links_ok "$group" "${unix[desktop]}" "$icon"
+expect "second install: no other shortcuts beside them" \
+    only_files "$group" Kestrane.lnk 卸载Kestrane.lnk
+expect "second install: one archive copy in the temporary folder" \
+    only_files "$temp_dir" "~temp.install.data.zip"
+
+# --- The switch -------------------------------------------------------------------------
+for spelling in -SILENT -Silent; do
+    reset
+    run_setup "$setup" first "$spelling" last
+    expect "switch $spelling: installs silently" [ "$rc" = 0 -a -f "$install_dir/StartUp.exe" ]
+done
+for spelling in /silent --silent; do
+    reset
+    run_setup "$setup" "$spelling"
+    expect "switch $spelling: ignored, nothing installed" \
+        [ ! -e "$install_dir/StartUp.exe" -a ! -e "$temp_dir/~temp.install.data.zip" -a ! -e "$group" ]
+done
+
+# --- The runtime and the client installer -----------------------------------------------------
+reset
+set_dotnet none
+run_setup "$work/files/setup_test.exe" -silent
+expect "runtime missing: exit status 0" [ "$rc" = 0 ]
+expect "runtime missing: its installer written as ~dotnet2.0.exe" cmp -s "$helper" "$temp_dir/~dotnet2.0.exe"
+expect "runtime missing: its installer ran and setup waited for it" [ -f "$temp_dir/~dotnet2.0.exe.ran" ]
+expect "runtime missing: started without arguments" \
+    bash -c '! grep -q " -silent" "$1"' _ "$temp_dir/~dotnet2.0.exe.ran"
+expect "client installer: ran with -silent and was waited for" \
+    grep -q -- "-silent" "$temp_dir/VantrelCenter_Client.exe.ran"
+expect "client installer: removed from the install folder afterwards" \
+    tree_is "$work/files/test_payload.zip" VantrelCenter_Client.exe
+expect "no tool.ico in the payload: the launcher shortcuts set no icon" \
+    links_ok "$group" "${unix[desktop]}" "-"
+
+declare -A runtime_cases=(
+    ["DWORD 1 in the 32-bit view"]="/t REG_DWORD /d 1 /reg:32|no"
+    ["DWORD 1 in the 64-bit view only"]="/t REG_DWORD /d 1 /reg:64|yes"
+    ["DWORD 2"]="/t REG_DWORD /d 2 /reg:32|yes"
+    ["text 1"]="/t REG_SZ /d 1 /reg:32|yes"
+)
+for name in "${!runtime_cases[@]}"; do
+    IFS='|' read -r value runs <<<"${runtime_cases[$name]}"
+    reset
+    mkdir -p "${unix[appdata]}/Vantrel Apps/Client" && : >"${unix[appdata]}/Vantrel Apps/Client/start.exe"
+    # shellcheck disable=SC2086
+    set_dotnet $value
+    run_setup "$work/files/setup_test.exe" -silent
+    ran=no
+    [ -f "$temp_dir/~dotnet2.0.exe.ran" ] && ran=yes
+    written=no
+    [ -e "$temp_dir/~dotnet2.0.exe" ] && written=yes
+    expect "runtime value $name: installer run $runs" [ "$rc" = 0 -a "$ran" = "$runs" -a "$written" = "$runs" ]
+done
+# The last case ran with the client platform present.
+expect "client present: its installer not run" [ ! -e "$temp_dir/VantrelCenter_Client.exe.ran" ]
+expect "client present: its installer still removed" [ ! -e "$install_dir/VantrelCenter_Client.exe" ]
+
+# --- Failures ------------------------------------------------------------------------------
+reset
+run_setup "$setup" -silent
+listing "$work/before.txt"
+rm -rf "$temp_dir"
+run_setup "$setup" -silent
+listing "$work/after.txt"
+mkdir -p "$temp_dir"
+expect "temporary folder missing: exit status -1" [ "$rc" = 255 ]
+expect "temporary folder missing: the install folder as it was" cmp -s "$work/before.txt" "$work/after.txt"
+
+rm -f "$work/held" "$work/release"
+$wine "$helper" hold "$install_win\\StartUp.exe" "$(wine_name "$work/held")" "$(wine_name "$work/release")" &
+holder=$!
+for _ in $(seq 300); do [ -e "$work/held" ] && break; sleep 0.1; done
+run_setup "$setup" -silent
+touch "$work/release"
+wait "$holder"
+expect "a file in use: exit status -1" [ "$rc" = 255 ]
+expect "a file in use: the debugger output names it" debug_has "***unpack StartUp.exe failed"
+
+reset
+run_setup "$work/files/setup_nozip.exe" -silent
+expect "payload no archive: exit status -1" [ "$rc" = 255 ]
+expect "payload no archive: said in the debugger output" debug_has "~temp.install.data.zip failed"
+expect "payload no archive: no shortcuts" [ ! -e "$group" ]
+
+reset
+run_setup "$work/files/setup_crc.exe" -silent
+expect "damaged entry: exit status -1" [ "$rc" = 255 ]
+expect "damaged entry: the debugger output names it" debug_has "***unpack client\\damaged.bin failed"
+
+# --- Shortcut fallback to all users ---------------------------------------------------------
+reset
+rm -rf "${unix[programs]}" && echo "not a folder" >"${unix[programs]}"
+run_setup "$setup" -silent
+rm -f "${unix[programs]}"
+expect "per-user programs unusable: exit status 0" [ "$rc" = 0 ]
+expect "per-user programs unusable: all-users shortcuts" \
+    links_ok "$common_group" "${unix[common_desktop]}" "$icon"
+expect "per-user programs unusable: no per-user desktop shortcut" [ ! -e "${unix[desktop]}/Kestrane.lnk" ]
+expect "per-user programs unusable: the failed save is reported" \
+    debug_has "***save ${win[programs]}\\Corvane\\Kestrane\\Kestrane.lnk failed"
+
+reset
+rm -rf "${unix[desktop]}" && echo "not a folder" >"${unix[desktop]}"
+run_setup "$setup" -silent
+rm -f "${unix[desktop]}" && mkdir -p "${unix[desktop]}"
+expect "per-user desktop unusable: exit status 0" [ "$rc" = 0 ]
+expect "per-user desktop unusable: the per-user group removed again" [ ! -e "$group" ]
+expect "per-user desktop unusable: the maker's folder stays" [ -d "${unix[programs]}/Corvane" ]
+expect "per-user desktop unusable: the failed save is reported" \
+    debug_has "***save ${win[desktop]}\\Kestrane.lnk failed"
+expect "per-user desktop unusable: all-users shortcuts" \
+    links_ok "$common_group" "${unix[common_desktop]}" "$icon"
+
+echo "install scenarios: $failed failed"
+[ "$failed" -eq 0 ]
