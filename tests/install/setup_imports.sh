@@ -3,13 +3,11 @@
 # one that Windows always takes from its system folder (a known DLL) or the C runtime.
 # Anything else (comctl32, wtsapi32, msimg32, riched20, gdiplus, ...) must be loaded at
 # run time by full path, or a DLL of that name beside the downloaded setup.exe would
-# be loaded in its place. Nor may the 32-bit image import a function that Windows XP
-# lacks (runtime libraries pull some in: winpthread's GetTickCount64, for one).
+# be loaded in its place. (That the 32-bit images load on Windows XP at all is checked
+# for every shipped image by tests/harness/shipped_images.sh.)
 set -uo pipefail
 allowed=(kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll ole32.dll oleaut32.dll
          comdlg32.dll shlwapi.dll rpcrt4.dll msvcrt.dll)
-# Functions of kernel32 and friends that came after Windows XP.
-after_xp='^(GetTickCount64|(Initialize|Acquire|Release|TryAcquire)SRWLock.*|.*ConditionVariable.*|InitOnce.*|Fls(Alloc|Free|GetValue|SetValue)|GetFileInformationByHandleEx|SetFileInformationByHandle|CreateSymbolicLink[AW]|GetFinalPathNameByHandle[AW]|CompareStringOrdinal|CompareStringEx|LCMapStringEx|GetLocaleInfoEx|GetUserDefaultLocaleName|Create(Event|Mutex|Semaphore)Ex[AW]|WaitOnAddress|WakeByAddress.*|GetSystemTimePreciseAsFileTime|GetCurrentProcessorNumber|QueryFullProcessImageName[AW]|SetDefaultDllDirectories|AddDllDirectory|RegDeleteKeyEx[AW]|RegGetValue[AW]|SHGetKnownFolderPath|K32.*)$'
 is_allowed() {
     local name
     for name in "${allowed[@]}"; do [ "$1" = "$name" ] && return 0; done
@@ -33,13 +31,6 @@ for image in "$@"; do
             echo "FAIL  $image imports $dll statically"
             status=1
         fi
-    done
-    functions=$(x86_64-w64-mingw32-objdump -p "$image" | awk '/DLL Name:/ {table = 1} table && /^\t[ 0-9a-f]+\t/ {print $NF}')
-    # Only the 32-bit image ships to Windows XP; the x86_64 one is the tests' build.
-    x86_64-w64-mingw32-objdump -f "$image" | grep -q 'file format pei-i386' || functions=
-    for name in $(grep -E "$after_xp" <<<"$functions"); do
-        echo "FAIL  $image imports $name, which Windows XP does not have"
-        status=1
     done
     echo "checked $image: $(echo $imports)"
 done
