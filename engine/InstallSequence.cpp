@@ -65,8 +65,14 @@ bool IsClientInstalled() {
     wchar_t registered[128] = {};  // 256 bytes
     DWORD type = 0, size = sizeof registered - sizeof(wchar_t);
     if (ReadRegistryValue(HKEY_CLASSES_ROOT, L"Apps", L"URL Protocol", &type, registered, &size) &&
-        (type == REG_SZ || type == REG_EXPAND_SZ) && registered[0] && PathExists(registered))
-        return true;
+        (type == REG_SZ || type == REG_EXPAND_SZ) && registered[0]) {
+        wchar_t expanded[MAX_PATH] = {};
+        const DWORD length = type == REG_EXPAND_SZ
+                                 ? ExpandEnvironmentStringsW(registered, expanded, MAX_PATH)
+                                 : 0;
+        const wchar_t* path = type == REG_SZ ? registered : expanded;
+        if ((type == REG_SZ || (length > 0 && length <= MAX_PATH)) && PathExists(path)) return true;
+    }
 
     wchar_t appData[MAX_PATH] = {};
     if (!SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE)) return false;
@@ -105,6 +111,12 @@ bool CTarnwickInstallerDlg::RunSilentInstall() {
 }
 
 bool CTarnwickInstallerDlg::RunInstallSequence(const FailureReport& runtimeFailure) {
+    // Empty folders would make relative paths: the payload would land in, and unpack
+    // into, whatever the current folder is.
+    if (m_strTempDir.empty() || m_strInstallDir.empty()) {
+        OutputDebugStringA("***temporary or install folder unknown");
+        return Finish(false);
+    }
     const std::wstring archive = m_strTempDir + L"~temp.install.data.zip";
     const std::string narrowArchive = Narrow(archive);
     if (narrowArchive.empty() ||

@@ -52,5 +52,7 @@ BOOL CTarnwickInstallerApp::InitInstance() {
 CTarnwickInstallerApp theApp;
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
+    // setup.exe usually runs from a download folder full of other files.
+    RestrictLibrarySearch();
     return theApp.WinMain(instance, showCommand);
 }

@@ -33,3 +33,18 @@ HMODULE LoadSystemLibrary(const wchar_t* fileName) {
     path += fileName;
     return LoadLibraryW(path.c_str());
 }
+
+void RestrictLibrarySearch() {
+    // Both are looked up at run time: neither is in Windows XP's first kernel32.
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    if (!kernel) return;
+    typedef BOOL(WINAPI * SetDefaultDirsFn)(DWORD);
+    typedef BOOL(WINAPI * SetDllDirectoryFn)(const wchar_t*);
+    const DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+    auto setDefault = reinterpret_cast<SetDefaultDirsFn>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    if (setDefault && setDefault(kSearchSystem32)) return;
+    auto setDirectory = reinterpret_cast<SetDllDirectoryFn>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryW")));
+    if (setDirectory) setDirectory(L"");
+}

@@ -27,3 +27,9 @@ private:
 // from a download folder, which Windows would search before the system folder.
 // The library stays loaded until the process ends. Returns null on failure.
 HMODULE LoadSystemLibrary(const wchar_t* fileName);
+
+// Takes the program's own folder and the current folder out of the search for the
+// libraries that system DLLs load on their own (where the system supports that:
+// SetDefaultDllDirectories; on older systems only the current folder goes, through
+// SetDllDirectory). Call first thing in a program's entry.
+void RestrictLibrarySearch();

@@ -14,6 +14,7 @@
 #include "engine/Runtime.h"
 #include "engine/TarnwickInstallerDlg.h"
 #include "framework/Handles.h"
+#include "framework/Module.h"
 
 namespace {
 
@@ -191,11 +192,11 @@ protected:
         DeleteFileW(m_startExe.c_str());
         RegDeleteKeyW(HKEY_CLASSES_ROOT, L"Apps");
     }
-    static void Register(const std::wstring& path) {
+    static void Register(const std::wstring& path, DWORD type = REG_SZ) {
         HKEY key = nullptr;
         ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CLASSES_ROOT, L"Apps", 0, nullptr, 0,
                                                  KEY_WRITE, nullptr, &key, nullptr));
-        RegSetValueExW(key, L"URL Protocol", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+        RegSetValueExW(key, L"URL Protocol", 0, type, reinterpret_cast<const BYTE*>(path.c_str()),
                        static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
         RegCloseKey(key);
     }
@@ -212,6 +213,67 @@ TEST_F(ClientPlatform, PresentWhenTheRegisteredPathExists) {
     EXPECT_TRUE(IsClientInstalled());
 }
 
+TEST_F(ClientPlatform, ARegisteredPathWithVariablesIsExpanded) {
+    Register(L"%SystemRoot%", REG_EXPAND_SZ);
+    EXPECT_TRUE(IsClientInstalled());
+    Register(L"%SystemRoot%\\no such client.exe", REG_EXPAND_SZ);
+    EXPECT_FALSE(IsClientInstalled());
+}
+
+// With setup.exe's own packages as the resource source, an unknown temporary folder
+// must stop the install before anything is written through a relative name into the
+// current folder.
+class UnknownTemporaryFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* bin = getenv("KESTRANE_BINARY_DIR");
+        ASSERT_NE(nullptr, bin);
+        const std::wstring setup = L"Z:" + Wide(bin) + L"\\bin\\setup.exe";
+        m_setup = LoadLibraryExW(setup.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(nullptr, m_setup) << "cannot read setup.exe's resources";
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        m_scratch = std::wstring(temp) + L"unknown_temp_scratch";
+        CreateDirectoryW(m_scratch.c_str(), nullptr);
+        for (const wchar_t* name : {L"~temp.install.data.zip", L"~dotnet2.0.exe"})
+            DeleteFileW((m_scratch + L"\\" + name).c_str());
+        GetCurrentDirectoryW(MAX_PATH, m_previous);
+        ASSERT_TRUE(SetCurrentDirectoryW(m_scratch.c_str()));
+    }
+    void TearDown() override {
+        SetCurrentDirectoryW(m_previous);
+        if (m_setup) FreeLibrary(m_setup);
+    }
+    static std::wstring Wide(const char* text) {
+        std::wstring wide;
+        for (; *text; ++text) wide += *text == '/' ? L'\\' : static_cast<wchar_t>(*text);
+        return wide;
+    }
+    bool InScratch(const wchar_t* name) const {
+        return GetFileAttributesW((m_scratch + L"\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    HMODULE m_setup = nullptr;
+    std::wstring m_scratch;
+    wchar_t m_previous[MAX_PATH] = {};
+};
+
+TEST_F(UnknownTemporaryFolder, StopsTheInstall) {
+    ScopedResourceHandle packages(m_setup);
+    CTarnwickInstallerDlg state(nullptr);
+    state.m_strTempDir.clear();
+    EXPECT_FALSE(state.RunSilentInstall());
+    EXPECT_TRUE(state.m_bFailed.load(std::memory_order_acquire));
+    EXPECT_FALSE(InScratch(L"~temp.install.data.zip"));
+}
+
+TEST_F(UnknownTemporaryFolder, TheRuntimeIsReportedNotWrittenHere) {
+    ScopedResourceHandle packages(m_setup);
+    std::vector<std::wstring> reports;
+    InstallDotNet20(L"", [&](const std::wstring& text) { reports.push_back(text); });
+    EXPECT_EQ(1u, reports.size());
+    EXPECT_FALSE(InScratch(L"~dotnet2.0.exe"));
+}
+
 TEST_F(ClientPlatform, PresentWhenTheUsersStartProgramExists) {
     SHCreateDirectoryExW(nullptr, m_clientFolder.c_str(), nullptr);
     HANDLE file = CreateFileW(m_startExe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -221,3 +283,26 @@ TEST_F(ClientPlatform, PresentWhenTheUsersStartProgramExists) {
 }
 
 }  // namespace
+
+// Last in this program: the restriction holds for the rest of the process.
+// A library beside the program, as in a download folder, stops being found by name.
+TEST(LibrarySearch, ALibraryBesideTheProgramIsNoLongerFoundByName) {
+    const char* bin = getenv("KESTRANE_BINARY_DIR");
+    ASSERT_NE(nullptr, bin);
+    std::wstring lockwren = L"Z:";
+    for (const char* c = bin; *c; ++c) lockwren += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+    lockwren += L"\\bin\\Lockwren.dll";
+    const std::wstring planted = TestProgramFolder() + L"kestrane_planted.dll";
+    ASSERT_TRUE(CopyFileW(lockwren.c_str(), planted.c_str(), FALSE));
+
+    HMODULE before = LoadLibraryW(L"kestrane_planted.dll");
+    ASSERT_NE(nullptr, before) << "the program's folder is searched by default";
+    FreeLibrary(before);
+
+    RestrictLibrarySearch();
+    HMODULE after = LoadLibraryW(L"kestrane_planted.dll");
+    EXPECT_EQ(nullptr, after);
+    if (after) FreeLibrary(after);
+    EXPECT_NE(nullptr, LoadLibraryW(L"version.dll")) << "system libraries are still found";
+    DeleteFileW(planted.c_str());
+}
