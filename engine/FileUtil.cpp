@@ -99,7 +99,8 @@ int QuietShellOperation(UINT function, const std::string& source, const std::str
 }  // namespace
 
 bool DeleteDirectory(const wchar_t* folder, bool removeFolder) {
-    if (!folder) return false;
+    // An empty name would list "\*.*": the root of the current drive.
+    if (!folder || !*folder) return false;
     const std::wstring base(folder);
     WIN32_FIND_DATAW entry;
     FindHandle listing(FindFirstFileW((base + L"\\*.*").c_str(), &entry));

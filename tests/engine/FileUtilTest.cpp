@@ -140,6 +140,23 @@ TEST(FileUtilDelete, DeleteDirectoryEmptiesTheTree) {
     EXPECT_FALSE(PathExists(base));
 }
 
+// The current directory lies on run.sh's scratch drive S:, so that an empty name
+// reaching the root of the current drive could only harm that scratch folder.
+TEST(FileUtilDelete, EmptyFolderNameIsRefused) {
+    ASSERT_EQ("marker", ReadBytes("S:\\marker.txt")) << "run.sh mapped no scratch drive";
+    const auto before = Snapshot("S:");
+    ASSERT_EQ(3u, before.size());
+    char previous[MAX_PATH];
+    ASSERT_NE(0u, GetCurrentDirectoryA(MAX_PATH, previous));
+    ASSERT_TRUE(SetCurrentDirectoryA("S:\\cwd"));
+    const bool keepFolder = DeleteDirectory(L"", false);
+    const bool removeFolder = DeleteDirectory(L"", true);
+    SetCurrentDirectoryA(previous);
+    EXPECT_FALSE(keepFolder);
+    EXPECT_FALSE(removeFolder);
+    EXPECT_EQ(before, Snapshot("S:"));
+}
+
 // run.sh makes links\tree with a Unix symbolic link to a folder outside it, which
 // Wine shows as a reparse point. (Wine 8 cannot remove such a link without acting on
 // its target, nor make Windows links, so the link itself may stay here.)
