@@ -25,5 +25,6 @@ private:
 
 // Loads a DLL from the system folder by full path. Programs are often started
 // from a download folder, which Windows would search before the system folder.
-// The library stays loaded until the process ends. Returns null on failure.
+// Returns null on failure. The caller owns the reference: a ScopedLibrary gives it
+// back, or the library stays loaded until the process ends.
 HMODULE LoadSystemLibrary(const wchar_t* fileName);

@@ -75,6 +75,18 @@ TEST(SubstituteUserFolder, ReplacesTheThirdComponent) {
     for (const auto& c : cases) EXPECT_EQ(c.result, SubstituteUserFolder(c.path, c.name)) << c.path;
 }
 
+// wtsapi32 is loaded for the query alone and given back after it.
+TEST(SessionUser, ReadsTheNameAndFreesTheLibrary) {
+    ASSERT_EQ(nullptr, GetModuleHandleW(L"wtsapi32.dll")) << "an earlier query left it loaded";
+    for (int i = 0; i < 2; ++i) {
+        std::wstring name = L"stale";
+        EXPECT_TRUE(GetSessionUserName(name));
+        EXPECT_NE(L"stale", name);
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(nullptr, GetModuleHandleW(L"wtsapi32.dll"));
+    }
+}
+
 TEST(InstallState, ConstructorSetsDefaultsAndCreatesTheInstallFolder) {
     std::wstring user;
     ASSERT_TRUE(GetSessionUserName(user));
