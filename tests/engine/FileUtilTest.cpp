@@ -163,7 +163,9 @@ TEST(FileUtilDelete, EmptyFolderNameIsRefused) {
 TEST(FileUtilDelete, LinksAreNotFollowed) {
     const std::string links = WorkFolder() + "\\links";
     ASSERT_TRUE(PathExists(links + "\\tree\\folder_link\\keep.txt")) << "run.sh made no link";
-    ASSERT_TRUE(GetFileAttributesA((links + "\\tree\\folder_link").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    const DWORD attributes = GetFileAttributesA((links + "\\tree\\folder_link").c_str());
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
     const auto outside = Snapshot(links + "\\outside");
     ASSERT_EQ(2u, outside.size());
 

@@ -106,8 +106,9 @@ TEST(InstallState, ConstructorSetsDefaultsAndCreatesTheInstallFolder) {
     EXPECT_EQ(user, state.m_strUserName);
     EXPECT_EQ(L"Kestrane", state.m_strProductName);
     EXPECT_EQ(installDir, state.m_strInstallDir);
-    EXPECT_TRUE(GetFileAttributesW(installDir.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
-    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(installDir.c_str()));
+    const DWORD attributes = GetFileAttributesW(installDir.c_str());
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_DOUBLE_EQ(100.2, state.m_dRequiredMB);
     EXPECT_EQ(L"Kestrane-安装向导", state.m_strTitle);
     char temp[MAX_PATH];
