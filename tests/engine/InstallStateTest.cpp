@@ -201,12 +201,15 @@ TEST(LoadInstallConf, RejectsUnusablePackagesAndLeavesNoFile) {
         ASSERT_NE(nullptr, module.get());
         ScopedResourceHandle use(module.get());
         CTarnwickInstallerDlg state;
-        WriteBytes(TempConfPath(state), "an earlier run's file");
+        const std::string earlier = "an earlier run's file";
+        WriteBytes(TempConfPath(state), earlier);
         EXPECT_FALSE(state.LoadInstallConf());
         EXPECT_DOUBLE_EQ(100.2, state.m_dRequiredMB);
         EXPECT_TRUE(state.m_strAgreementText.empty());
         if (c.bytes.empty()) {
-            DeleteFileA(TempConfPath(state).c_str());  // never written: what was there stays
+            // Never written: what was there stays as it was.
+            EXPECT_EQ(earlier, ReadBytes(TempConfPath(state)));
+            DeleteFileA(TempConfPath(state).c_str());
         } else {
             EXPECT_FALSE(PathExists(TempConfPath(state)));
         }
