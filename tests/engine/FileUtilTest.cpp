@@ -18,8 +18,6 @@ std::string Scratch(const std::string& name) {
     return folder;
 }
 
-std::wstring Wide(const std::string& ansi) { return std::wstring(AnsiToWide(ansi.c_str()).get()); }
-
 TEST(StringConv, ConvertsInTheActiveCodePage) {
     EXPECT_EQ(nullptr, AnsiToWide(nullptr));
     EXPECT_EQ(nullptr, WideToAnsi(nullptr));

@@ -18,8 +18,6 @@
 
 namespace {
 
-std::wstring Wide(const std::string& ansi) { return std::wstring(AnsiToWide(ansi.c_str()).get()); }
-
 // A copy of this program carrying `bytes` as resource type/id (none when empty),
 // loaded as a data file so that its resources can be found.
 class ResourceModule {
