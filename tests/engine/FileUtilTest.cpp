@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "TestFiles.h"
 #include "engine/FileUtil.h"
@@ -26,6 +27,20 @@ TEST(StringConv, ConvertsInTheActiveCodePage) {
     EXPECT_STREQ(L"说明 ok", AnsiToWide("\xcb\xb5\xc3\xf7 ok").get());
     EXPECT_STREQ("\xcb\xb5\xc3\xf7 ok", WideToAnsi(L"说明 ok").get());
     EXPECT_STREQ(L"乗\\", AnsiToWide("\x81\x5c\\").get());
+}
+
+TEST(StringConv, IsAnsiCharAtSkipsTrailBytes) {
+    // Read character by character, 乗 (0x81 0x5C) holds no "\" of its own.
+    const char text[] = "\x81\x5c\\a.b";
+    std::vector<ptrdiff_t> separators, points;
+    for (const char* p = text; *p; p = NextAnsiChar(p)) {
+        if (IsAnsiCharAt(p, '\\')) separators.push_back(p - text);
+        if (IsAnsiCharAt(p, '.')) points.push_back(p - text);
+    }
+    EXPECT_EQ(std::vector<ptrdiff_t>{2}, separators);
+    EXPECT_EQ(std::vector<ptrdiff_t>{4}, points);
+    EXPECT_FALSE(IsAnsiCharAt(text, '\x81')) << "a lead byte is half a character";
+    EXPECT_FALSE(IsAnsiCharAt("", '\0'));
 }
 
 TEST(FileUtilStrings, CollapseSeparators) {
