@@ -15,8 +15,6 @@ const size_t kCopyChunk = 2048;
 
 unzFile Reader(void* handle) { return static_cast<unzFile>(handle); }
 
-bool IsSeparatorAt(const char* p, const char* next) { return next == p + 1 && *p == '\\'; }
-
 bool EndsWithSeparator(const char* path) {
     const char* last = FindLastSeparator(path);
     return last && last[1] == '\0';
@@ -26,9 +24,8 @@ bool EndsWithSeparator(const char* path) {
 const char* ExtensionOf(const char* name) {
     const char* dot = nullptr;
     for (const char* p = name; *p; p = NextAnsiChar(p)) {
-        const char* next = NextAnsiChar(p);
-        if (IsSeparatorAt(p, next)) dot = nullptr;
-        else if (next == p + 1 && *p == '.') dot = p;
+        if (IsAnsiCharAt(p, '\\')) dot = nullptr;
+        else if (IsAnsiCharAt(p, '.')) dot = p;
     }
     return dot ? dot + 1 : "";
 }
@@ -47,7 +44,7 @@ bool IsRelativeName(const char* name) {
     const char* start = name;
     for (const char* p = name;; p = NextAnsiChar(p)) {
         const bool end = *p == '\0';
-        if (end || IsSeparatorAt(p, NextAnsiChar(p))) {
+        if (end || IsAnsiCharAt(p, '\\')) {
             if (p - start == 2 && start[0] == '.' && start[1] == '.') return false;
             if (end) return true;
             start = p + 1;

@@ -23,6 +23,8 @@ bool CreateOneFolder(const wchar_t* path) { return CreateDirectoryW(path, nullpt
 bool CreateOneFolder(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
 const wchar_t* NextChar(const wchar_t* text) { return *text ? text + 1 : text; }
 const char* NextChar(const char* text) { return NextAnsiChar(text); }
+bool IsCharAt(const wchar_t* text, wchar_t c) { return *text == c; }
+bool IsCharAt(const char* text, char c) { return IsAnsiCharAt(text, c); }
 
 bool Exists(const wchar_t* path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 bool Exists(const char* path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
@@ -38,7 +40,7 @@ bool CreatePath(const std::basic_string<Ch>& path) {
     for (const Ch* p = path.c_str(); *p;) {
         const Ch* next = NextChar(p);
         const size_t at = static_cast<size_t>(p - path.c_str());
-        if (next == p + 1 && *p == Ch('\\')) {
+        if (IsCharAt(p, Ch('\\'))) {
             if (!inSeparators) pendingSeparator = at;
             inSeparators = true;
         } else {
@@ -69,7 +71,7 @@ std::basic_string<Ch> Collapse(const std::basic_string<Ch>& path, Ch separator) 
     bool lastWasSeparator = false;
     for (const Ch* p = path.c_str(); *p;) {
         const Ch* next = NextChar(p);
-        const bool isSeparator = next == p + 1 && *p == separator;
+        const bool isSeparator = IsCharAt(p, separator);
         if (!(isSeparator && lastWasSeparator)) out.append(p, next);
         lastWasSeparator = isSeparator;
         p = next;
@@ -99,7 +101,8 @@ int QuietShellOperation(UINT function, const std::string& source, const std::str
 }  // namespace
 
 bool DeleteDirectory(const wchar_t* folder, bool removeFolder) {
-    if (!folder) return false;
+    // An empty name would list "\*.*": the root of the current drive.
+    if (!folder || !*folder) return false;
     const std::wstring base(folder);
     WIN32_FIND_DATAW entry;
     FindHandle listing(FindFirstFileW((base + L"\\*.*").c_str(), &entry));
@@ -128,11 +131,8 @@ bool DeleteDirectory(const wchar_t* folder, bool removeFolder) {
 
 const char* FindLastSeparator(const char* path) {
     const char* last = nullptr;
-    for (const char* p = path; *p;) {
-        const char* next = NextAnsiChar(p);
-        if (next == p + 1 && *p == '\\') last = p;
-        p = next;
-    }
+    for (const char* p = path; *p; p = NextAnsiChar(p))
+        if (IsAnsiCharAt(p, '\\')) last = p;
     return last;
 }
 

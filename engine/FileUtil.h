@@ -14,7 +14,8 @@ enum FileResult {
 
 // Empties a folder tree, and removes the folder itself when asked. Best effort: what
 // cannot be deleted stays. A link (junction, symbolic link) inside the tree is removed
-// as a link and never followed. False only when the folder cannot be listed.
+// as a link and never followed. False when the folder cannot be listed, and for a
+// null or empty name, which is refused before anything is touched.
 bool DeleteDirectory(const wchar_t* folder, bool removeFolder);
 
 // Creates a folder with all missing parents. True when the path exists afterwards

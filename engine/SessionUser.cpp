@@ -14,11 +14,12 @@ bool GetSessionUserName(std::wstring& name) {
     name.clear();
     // Loaded from the system folder by full path at run time: setup starts from
     // download folders, where a planted wtsapi32.dll would otherwise be found first.
-    HMODULE library = LoadSystemLibrary(L"wtsapi32.dll");
+    const ScopedLibrary library(LoadSystemLibrary(L"wtsapi32.dll"));
     if (!library) return false;
     auto query = reinterpret_cast<QuerySessionInformationW>(
-        reinterpret_cast<void*>(GetProcAddress(library, "WTSQuerySessionInformationW")));
-    auto release = reinterpret_cast<FreeMemory>(reinterpret_cast<void*>(GetProcAddress(library, "WTSFreeMemory")));
+        reinterpret_cast<void*>(GetProcAddress(library.get(), "WTSQuerySessionInformationW")));
+    auto release =
+        reinterpret_cast<FreeMemory>(reinterpret_cast<void*>(GetProcAddress(library.get(), "WTSFreeMemory")));
     if (!query || !release) return false;
     LPWSTR buffer = nullptr;
     DWORD bytes = 0;

@@ -28,3 +28,5 @@ const char* NextAnsiChar(const char* text) {
     if (IsDBCSLeadByte(static_cast<BYTE>(*text)) && text[1] != '\0') return text + 2;
     return text + 1;
 }
+
+bool IsAnsiCharAt(const char* text, char c) { return *text == c && NextAnsiChar(text) == text + 1; }

@@ -13,3 +13,7 @@ std::unique_ptr<char[]> WideToAnsi(const wchar_t* text);
 // a lead byte of a double-byte character, one otherwise. A trail byte may equal "\"
 // (0x5C) in code page 936, so narrow paths are never scanned byte by byte.
 const char* NextAnsiChar(const char* text);
+
+// True when text, at a character boundary, holds c as a character of its own and not
+// as the trail byte of a double-byte character: the test for a "\" or "." of a path.
+bool IsAnsiCharAt(const char* text, char c);

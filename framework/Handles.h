@@ -36,6 +36,20 @@ private:
     HANDLE m_handle;
 };
 
+// A module reference from LoadLibrary, given back with FreeLibrary.
+class ScopedLibrary : NonCopyable {
+public:
+    explicit ScopedLibrary(HMODULE module = nullptr) : m_module(module) {}
+    ~ScopedLibrary() {
+        if (m_module) FreeLibrary(m_module);
+    }
+    HMODULE get() const { return m_module; }
+    explicit operator bool() const { return m_module != nullptr; }
+
+private:
+    HMODULE m_module;
+};
+
 // A GDI object made by the program (font, brush, pen, bitmap, region).
 template <typename T>
 class GdiObject : NonCopyable {

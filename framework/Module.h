@@ -25,7 +25,8 @@ private:
 
 // Loads a DLL from the system folder by full path. Programs are often started
 // from a download folder, which Windows would search before the system folder.
-// The library stays loaded until the process ends. Returns null on failure.
+// Returns null on failure. The caller owns the reference: a ScopedLibrary gives it
+// back, or the library stays loaded until the process ends.
 HMODULE LoadSystemLibrary(const wchar_t* fileName);
 
 // Takes the program's own folder and the current folder out of the search for the

@@ -208,8 +208,15 @@ TEST(UnzipperExtract, RestoresTimesAndAttributes) {
 
     EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE),
               GetFileAttributesA((target + "\\stamp.txt").c_str()) & 0xFF);
-    EXPECT_TRUE(GetFileAttributesA((target + "\\readonly.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
-    EXPECT_TRUE(GetFileAttributesA((target + "\\hidden.txt").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    const struct {
+        const char* name;
+        DWORD flag;
+    } flagged[] = {{"readonly.txt", FILE_ATTRIBUTE_READONLY}, {"hidden.txt", FILE_ATTRIBUTE_HIDDEN}};
+    for (const auto& c : flagged) {
+        const DWORD attributes = GetFileAttributesA((target + "\\" + c.name).c_str());
+        ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes) << c.name;
+        EXPECT_TRUE(attributes & c.flag) << c.name;
+    }
 }
 
 // A file at the target that cannot be replaced stops the unpacking and stays as it was.

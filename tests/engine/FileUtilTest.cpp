@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "TestFiles.h"
 #include "engine/FileUtil.h"
@@ -18,8 +19,6 @@ std::string Scratch(const std::string& name) {
     return folder;
 }
 
-std::wstring Wide(const std::string& ansi) { return std::wstring(AnsiToWide(ansi.c_str()).get()); }
-
 TEST(StringConv, ConvertsInTheActiveCodePage) {
     EXPECT_EQ(nullptr, AnsiToWide(nullptr));
     EXPECT_EQ(nullptr, WideToAnsi(nullptr));
@@ -28,6 +27,20 @@ TEST(StringConv, ConvertsInTheActiveCodePage) {
     EXPECT_STREQ(L"说明 ok", AnsiToWide("\xcb\xb5\xc3\xf7 ok").get());
     EXPECT_STREQ("\xcb\xb5\xc3\xf7 ok", WideToAnsi(L"说明 ok").get());
     EXPECT_STREQ(L"乗\\", AnsiToWide("\x81\x5c\\").get());
+}
+
+TEST(StringConv, IsAnsiCharAtSkipsTrailBytes) {
+    // Read character by character, 乗 (0x81 0x5C) holds no "\" of its own.
+    const char text[] = "\x81\x5c\\a.b";
+    std::vector<ptrdiff_t> separators, points;
+    for (const char* p = text; *p; p = NextAnsiChar(p)) {
+        if (IsAnsiCharAt(p, '\\')) separators.push_back(p - text);
+        if (IsAnsiCharAt(p, '.')) points.push_back(p - text);
+    }
+    EXPECT_EQ(std::vector<ptrdiff_t>{2}, separators);
+    EXPECT_EQ(std::vector<ptrdiff_t>{4}, points);
+    EXPECT_FALSE(IsAnsiCharAt(text, '\x81')) << "a lead byte is half a character";
+    EXPECT_FALSE(IsAnsiCharAt("", '\0'));
 }
 
 TEST(FileUtilStrings, CollapseSeparators) {
@@ -140,13 +153,32 @@ TEST(FileUtilDelete, DeleteDirectoryEmptiesTheTree) {
     EXPECT_FALSE(PathExists(base));
 }
 
+// The current directory lies on run.sh's scratch drive S:, so that an empty name
+// reaching the root of the current drive could only harm that scratch folder.
+TEST(FileUtilDelete, EmptyFolderNameIsRefused) {
+    ASSERT_EQ("marker", ReadBytes("S:\\marker.txt")) << "run.sh mapped no scratch drive";
+    const auto before = Snapshot("S:");
+    ASSERT_EQ(3u, before.size());
+    char previous[MAX_PATH];
+    ASSERT_NE(0u, GetCurrentDirectoryA(MAX_PATH, previous));
+    ASSERT_TRUE(SetCurrentDirectoryA("S:\\cwd"));
+    const bool keepFolder = DeleteDirectory(L"", false);
+    const bool removeFolder = DeleteDirectory(L"", true);
+    SetCurrentDirectoryA(previous);
+    EXPECT_FALSE(keepFolder);
+    EXPECT_FALSE(removeFolder);
+    EXPECT_EQ(before, Snapshot("S:"));
+}
+
 // run.sh makes links\tree with a Unix symbolic link to a folder outside it, which
 // Wine shows as a reparse point. (Wine 8 cannot remove such a link without acting on
 // its target, nor make Windows links, so the link itself may stay here.)
 TEST(FileUtilDelete, LinksAreNotFollowed) {
     const std::string links = WorkFolder() + "\\links";
     ASSERT_TRUE(PathExists(links + "\\tree\\folder_link\\keep.txt")) << "run.sh made no link";
-    ASSERT_TRUE(GetFileAttributesA((links + "\\tree\\folder_link").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    const DWORD attributes = GetFileAttributesA((links + "\\tree\\folder_link").c_str());
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
     const auto outside = Snapshot(links + "\\outside");
     ASSERT_EQ(2u, outside.size());
 

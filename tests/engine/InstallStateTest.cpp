@@ -18,8 +18,6 @@
 
 namespace {
 
-std::wstring Wide(const std::string& ansi) { return std::wstring(AnsiToWide(ansi.c_str()).get()); }
-
 // A copy of this program carrying `bytes` as resource type/id (none when empty),
 // loaded as a data file so that its resources can be found.
 class ResourceModule {
@@ -75,6 +73,18 @@ TEST(SubstituteUserFolder, ReplacesTheThirdComponent) {
     for (const auto& c : cases) EXPECT_EQ(c.result, SubstituteUserFolder(c.path, c.name)) << c.path;
 }
 
+// wtsapi32 is loaded for the query alone and given back after it.
+TEST(SessionUser, ReadsTheNameAndFreesTheLibrary) {
+    ASSERT_EQ(nullptr, GetModuleHandleW(L"wtsapi32.dll")) << "an earlier query left it loaded";
+    for (int i = 0; i < 2; ++i) {
+        std::wstring name = L"stale";
+        EXPECT_TRUE(GetSessionUserName(name));
+        EXPECT_NE(L"stale", name);
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(nullptr, GetModuleHandleW(L"wtsapi32.dll"));
+    }
+}
+
 TEST(InstallState, ConstructorSetsDefaultsAndCreatesTheInstallFolder) {
     std::wstring user;
     ASSERT_TRUE(GetSessionUserName(user));
@@ -94,8 +104,9 @@ TEST(InstallState, ConstructorSetsDefaultsAndCreatesTheInstallFolder) {
     EXPECT_EQ(user, state.m_strUserName);
     EXPECT_EQ(L"Kestrane", state.m_strProductName);
     EXPECT_EQ(installDir, state.m_strInstallDir);
-    EXPECT_TRUE(GetFileAttributesW(installDir.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
-    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(installDir.c_str()));
+    const DWORD attributes = GetFileAttributesW(installDir.c_str());
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_DOUBLE_EQ(100.2, state.m_dRequiredMB);
     EXPECT_EQ(L"Kestrane-安装向导", state.m_strTitle);
     char temp[MAX_PATH];
@@ -188,12 +199,15 @@ TEST(LoadInstallConf, RejectsUnusablePackagesAndLeavesNoFile) {
         ASSERT_NE(nullptr, module.get());
         ScopedResourceHandle use(module.get());
         CTarnwickInstallerDlg state;
-        WriteBytes(TempConfPath(state), "an earlier run's file");
+        const std::string earlier = "an earlier run's file";
+        WriteBytes(TempConfPath(state), earlier);
         EXPECT_FALSE(state.LoadInstallConf());
         EXPECT_DOUBLE_EQ(100.2, state.m_dRequiredMB);
         EXPECT_TRUE(state.m_strAgreementText.empty());
         if (c.bytes.empty()) {
-            DeleteFileA(TempConfPath(state).c_str());  // never written: what was there stays
+            // Never written: what was there stays as it was.
+            EXPECT_EQ(earlier, ReadBytes(TempConfPath(state)));
+            DeleteFileA(TempConfPath(state).c_str());
         } else {
             EXPECT_FALSE(PathExists(TempConfPath(state)));
         }

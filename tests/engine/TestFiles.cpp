@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/StringConv.h"
+
 std::string FromUnixPath(const std::string& unixPath) {
     std::string path = "Z:" + unixPath;
     for (char& c : path)
@@ -16,6 +18,11 @@ std::string FromUnixPath(const std::string& unixPath) {
 std::string WorkFolder() {
     const char* work = getenv("KESTRANE_TEST_WORK");
     return work ? FromUnixPath(work) : std::string();
+}
+
+std::wstring Wide(const std::string& ansi) {
+    const std::unique_ptr<wchar_t[]> wide = AnsiToWide(ansi.c_str());
+    return wide ? std::wstring(wide.get()) : std::wstring();
 }
 
 bool PathExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

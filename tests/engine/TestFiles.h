@@ -1,5 +1,5 @@
 // File helpers of the engine and archive tests: the test's work folder as Wine sees
-// it, whole-file reads and writes, and snapshots of folder trees.
+// it, narrow paths made wide, whole-file reads and writes, and snapshots of folder trees.
 #pragma once
 
 #include <map>
@@ -9,6 +9,8 @@
 std::string WorkFolder();
 // A Unix path as Wine reaches it.
 std::string FromUnixPath(const std::string& unixPath);
+// A narrow string of the active code page as UTF-16; "" when it does not convert.
+std::wstring Wide(const std::string& ansi);
 
 bool PathExists(const std::string& path);
 std::string ReadBytes(const std::string& path);

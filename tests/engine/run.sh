@@ -16,6 +16,14 @@ echo file > "$work/links/outside/file.txt"
 echo inner > "$work/links/tree/sub/inner.txt"
 ln -s ../outside "$work/links/tree/folder_link"
 
+# A scratch drive S: whose root holds a marker: an empty folder name handed to the
+# delete helper from a current directory on S: must leave that root alone.
+prefix=${KESTRANE_WINE_ROOT:-$KESTRANE_SOURCE_DIR/build/x86_64/wine}/prefix
+mkdir -p "$work/drive/cwd"
+printf marker > "$work/drive/marker.txt"
+printf inner > "$work/drive/cwd/inner.txt"
+ln -sfn "$work/drive" "$prefix/dosdevices/s:"
+
 /usr/bin/python3 "$here/packages.py" "$work/packages"
 /usr/bin/python3 "$here/check_setup.py" expect "$work"
 
