@@ -109,6 +109,8 @@ TEST(Mends, DamagedEncryptedFilesAreRefusedBeforeWriting) {
         {"pad count 0,0 on a short last chunk", withHeader(small, 0, 0)},
         {"pad count 0,0 without padding block", withHeader(whole, 0, 0)},
         {"pad count 0,0 on an empty body", withHeader(cut(small, 0), 0, 0)},
+        {"pad count 1 on an empty body", withHeader(cut(small, 0), 0, 1)},
+        {"pad count 15 on an empty body", withHeader(cut(small, 0), 1, 5)},
         {"last chunk not whole blocks", cut(small, 111)},
         {"last chunk shorter than a block", cut(small, 8)},
         {"padding is not p bytes of p", withHeader(aligned, 1, 5)},
