@@ -114,7 +114,10 @@ int32_t MyAES::DecryptFile(const char* source, const char* destination, const ch
         if (std::fread(input.get(), 1, readLength, in.get()) != readLength) break;
         const int32_t bits =
             DecryptBlocks(ctx.get(), input.get(), static_cast<int32_t>(8 * readLength), output.get());
-        if (bits < 0) return kLockwrenCipherRefused;
+        if (bits < 0) {
+            code = kLockwrenCipherRefused;
+            break;
+        }
         if (last && !PaddingMatches(output.get() + readLength, plan.pad)) break;
         code = kLockwrenFileError;
         if (std::fwrite(output.get(), 1, writeLength, out.get()) != writeLength) break;
