@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include <kestrane_settings.h>
+
 #include "my_aes.h"
 #include "test_support.h"
 
@@ -26,18 +28,45 @@ Bytes OpensslDecrypt(const std::string& folder, const Bytes& chunk, bool padded)
     return ReadFile(out);
 }
 
+// Lower-case hex MD5 of the bytes of text, as openssl computes it.
+std::string OpensslMd5(const std::string& folder, const std::string& text) {
+    const std::string path = Join(folder, "digest.in");
+    WriteFile(path, Bytes(text.begin(), text.end()));
+    const std::string command = "openssl md5 -r '" + path + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    EXPECT_NE(nullptr, pipe) << command;
+    if (pipe == nullptr) return std::string();
+    char line[128] = {};
+    const bool read = fgets(line, sizeof line, pipe) != nullptr;
+    EXPECT_EQ(0, pclose(pipe)) << command;
+    EXPECT_TRUE(read) << command;
+    return std::string(line, 32);
+}
+
 }  // namespace
 
 TEST(Openssl, KeyTextIsUpperCaseMd5OfThePassphrase) {
-    const std::string command = "printf '%s' '" + std::string(kPass) + "' | openssl md5 -r";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(nullptr, pipe);
-    char line[128] = {};
-    ASSERT_NE(nullptr, fgets(line, sizeof line, pipe));
-    pclose(pipe);
-    std::string hex(line, 32);
+    std::string hex = OpensslMd5(FreshFolder(), kPass);
     for (char& c : hex) c = static_cast<char>(toupper(c));
     EXPECT_EQ(hex, KeyText(kPass));
+}
+
+// Header bytes 0-18 against openssl's MD5 of the passphrase followed by the suffix.
+TEST(Openssl, VerifierDigitsAreMd5OfPassphraseAndSuffix) {
+    const std::string folder = FreshFolder();
+    const std::string plainPath = Join(folder, "plain.bin"), encPath = Join(folder, "enc.bin");
+    WriteFile(plainPath, Pattern(40, 1));
+    const std::string passes[] = {"", "open sesame", "p@ss", "0123456789",
+                                  "a passphrase of more than one MD5 block: 64 bytes, 'quotes' and all"};
+    for (const std::string& pass : passes) {
+        SCOPED_TRACE(pass);
+        MyAES aes;
+        ASSERT_EQ(0, aes.EncryptFile(plainPath.c_str(), encPath.c_str(), pass.c_str()));
+        const Bytes enc = ReadFile(encPath);
+        ASSERT_GE(enc.size(), 19u);
+        const std::string hex = OpensslMd5(folder, pass + KESTRANE_VERIFIER_SUFFIX);
+        EXPECT_EQ(DigitsOfVerifierText(hex), Bytes(enc.begin(), enc.begin() + 19)) << hex;
+    }
 }
 
 TEST(Openssl, DecryptsEveryStoredChunk) {
