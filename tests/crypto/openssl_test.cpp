@@ -1,6 +1,7 @@
 // Stored chunks checked by an independent AES: openssl enc (native tree only).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -15,17 +16,30 @@ namespace {
 
 const char kPass[] = "open sesame";
 
-// Decrypts one stored chunk with openssl under the key text's ASCII codes and a zero IV.
-Bytes OpensslDecrypt(const std::string& folder, const Bytes& chunk, bool padded) {
+// Decrypts one stored chunk with openssl under the key text's ASCII codes and a zero IV,
+// keeping any padding.
+Bytes OpensslDecrypt(const std::string& folder, const Bytes& chunk) {
     const std::string in = Join(folder, "chunk.bin"), out = Join(folder, "chunk.out");
     WriteFile(in, chunk);
     std::remove(out.c_str());
     const std::string key = KeyText(kPass);
-    const std::string command = "openssl enc -d -aes-256-cbc " + std::string(padded ? "" : "-nopad ") +
-                                "-K " + ToHex(Bytes(key.begin(), key.end())) +
+    const std::string command = "openssl enc -d -aes-256-cbc -nopad -K " + ToHex(Bytes(key.begin(), key.end())) +
                                 " -iv 00000000000000000000000000000000 -in '" + in + "' -out '" + out + "'";
     EXPECT_EQ(0, std::system(command.c_str())) << command;
     return ReadFile(out);
+}
+
+// The plaintext as the body stores it: whole chunks as they are, a short last chunk
+// followed by its p bytes of value p.
+Bytes StoredPlaintext(const Bytes& plain, size_t chunk) {
+    Bytes stored;
+    for (size_t at = 0; at < plain.size(); at += chunk) {
+        const size_t n = std::min(chunk, plain.size() - at);
+        stored.insert(stored.end(), plain.begin() + static_cast<std::ptrdiff_t>(at),
+                      plain.begin() + static_cast<std::ptrdiff_t>(at + n));
+        if (n < chunk) stored.insert(stored.end(), 16 - n % 16, static_cast<uint8_t>(16 - n % 16));
+    }
+    return stored;
 }
 
 // Lower-case hex MD5 of the bytes of text, as openssl computes it.
@@ -72,7 +86,9 @@ TEST(Openssl, VerifierDigitsAreMd5OfPassphraseAndSuffix) {
 TEST(Openssl, DecryptsEveryStoredChunk) {
     const std::string folder = FreshFolder();
     const size_t chunk = MyAES::kChunkSize;
-    const size_t lengths[] = {3 * chunk + 777, 2 * chunk, 9 * chunk + 16};
+    // Short last chunks, whole chunks only, and last chunks whose padding fills a chunk
+    // (remainders 133104 and 133110).
+    const size_t lengths[] = {3 * chunk + 777, 2 * chunk, 9 * chunk + 16, chunk + 133104, chunk + 133110};
     for (size_t length : lengths) {
         SCOPED_TRACE(length);
         const Bytes plain = Pattern(length, 9);
@@ -84,13 +100,10 @@ TEST(Openssl, DecryptsEveryStoredChunk) {
         Bytes joined;
         for (size_t at = 25; at < enc.size(); at += chunk) {
             const size_t stored = std::min(chunk, enc.size() - at);
-            const bool last = at + stored == enc.size();
-            // Whole chunks carry no padding; a short last chunk carries PKCS#7 padding.
             const Bytes part = OpensslDecrypt(folder, Bytes(enc.begin() + static_cast<std::ptrdiff_t>(at),
-                                                             enc.begin() + static_cast<std::ptrdiff_t>(at + stored)),
-                                              last && length % chunk != 0);
+                                                             enc.begin() + static_cast<std::ptrdiff_t>(at + stored)));
             joined.insert(joined.end(), part.begin(), part.end());
         }
-        EXPECT_TRUE(joined == plain);
+        EXPECT_TRUE(joined == StoredPlaintext(plain, chunk));
     }
 }
