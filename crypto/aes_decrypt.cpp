@@ -20,11 +20,6 @@ constexpr WordTable kTd3 = MakeRoundTable(kInvBox, 9, 13, 11, 14);
 
 static_assert(kInvBox.v[0x63] == 0x00 && kInvBox.v[0xed] == 0x53, "inverse S-box");
 
-inline uint32_t B0(uint32_t w) { return w & 255; }
-inline uint32_t B1(uint32_t w) { return (w >> 8) & 255; }
-inline uint32_t B2(uint32_t w) { return (w >> 16) & 255; }
-inline uint32_t B3(uint32_t w) { return w >> 24; }
-
 inline uint32_t FinalColumn(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     return static_cast<uint32_t>(kInvBox.v[B0(a)]) | static_cast<uint32_t>(kInvBox.v[B1(b)]) << 8 |
            static_cast<uint32_t>(kInvBox.v[B2(c)]) << 16 |

@@ -18,11 +18,6 @@ constexpr WordTable kTe1 = MakeRoundTable(kBox, 3, 2, 1, 1);
 constexpr WordTable kTe2 = MakeRoundTable(kBox, 1, 3, 2, 1);
 constexpr WordTable kTe3 = MakeRoundTable(kBox, 1, 1, 3, 2);
 
-inline uint32_t B0(uint32_t w) { return w & 255; }
-inline uint32_t B1(uint32_t w) { return (w >> 8) & 255; }
-inline uint32_t B2(uint32_t w) { return (w >> 16) & 255; }
-inline uint32_t B3(uint32_t w) { return w >> 24; }
-
 inline uint32_t FinalColumn(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     return static_cast<uint32_t>(kBox.v[B0(a)]) | static_cast<uint32_t>(kBox.v[B1(b)]) << 8 |
            static_cast<uint32_t>(kBox.v[B2(c)]) << 16 | static_cast<uint32_t>(kBox.v[B3(d)]) << 24;

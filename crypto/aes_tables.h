@@ -66,6 +66,12 @@ constexpr WordTable MakeRoundTable(const ByteTable& box, uint8_t c0, uint8_t c1,
     return t;
 }
 
+// Byte r of a table word (row r of its column), as a table index.
+constexpr uint32_t B0(uint32_t w) { return w & 255; }
+constexpr uint32_t B1(uint32_t w) { return (w >> 8) & 255; }
+constexpr uint32_t B2(uint32_t w) { return (w >> 16) & 255; }
+constexpr uint32_t B3(uint32_t w) { return w >> 24; }
+
 // The S-box is shared by key expansion and encryption; defined in aes_sbox.cpp.
 extern const ByteTable kSbox;
 

@@ -65,6 +65,10 @@ private:
     int32_t CheckCall(const char* source, const char* destination) const;
     void MakeKeyText(const char* passphrase);
     int32_t CopyFile(const char* source, const char* destination) const;
+    // Appends the encrypted body to a destination that holds the header; the caller
+    // removes the destination when this fails.
+    int32_t EncryptBody(const char* source, const char* destination, const char* passphrase,
+                        uint64_t length);
 
     int32_t m_nHeader[25];
     char m_strKey[33];

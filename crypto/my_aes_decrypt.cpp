@@ -28,7 +28,8 @@ struct BodyPlan {
 // whole chunk, so the body alone looks like whole chunks. The pad count tells them apart:
 // a plaintext of whole chunks always has p = 16, a padded remainder of 133105-133119 has
 // p = 1-15, and for 133104 (p = 16 as well) the writer stores the mark 0,0 instead; both
-// padded cases have their padding checked and dropped. Other shapes are damaged.
+// padded cases have their padding checked and dropped. An empty body goes only with
+// p = 16. Other shapes are damaged.
 bool PlanBody(int tens, int units, uint64_t body, uint64_t chunk, BodyPlan* plan) {
     const uint64_t rest = body % chunk;
     plan->chunks = body / chunk + (rest != 0 ? 1 : 0);
@@ -40,6 +41,8 @@ bool PlanBody(int tens, int units, uint64_t body, uint64_t chunk, BodyPlan* plan
     } else {
         const int pad = 10 * tens + units;
         if (tens < 0 || tens > 1 || units < 0 || units > 9 || pad < 1 || pad > 16) return false;
+        // An empty plaintext is always written with p = 16.
+        if (body == 0 && pad != 16) return false;
         if (rest != 0 && (rest % 16 != 0 || rest < 16)) return false;
         if (body != 0 && (rest != 0 || pad != 16)) plan->pad = pad;
     }
@@ -111,7 +114,10 @@ int32_t MyAES::DecryptFile(const char* source, const char* destination, const ch
         if (std::fread(input.get(), 1, readLength, in.get()) != readLength) break;
         const int32_t bits =
             DecryptBlocks(ctx.get(), input.get(), static_cast<int32_t>(8 * readLength), output.get());
-        if (bits < 0) return kLockwrenCipherRefused;
+        if (bits < 0) {
+            code = kLockwrenCipherRefused;
+            break;
+        }
         if (last && !PaddingMatches(output.get() + readLength, plan.pad)) break;
         code = kLockwrenFileError;
         if (std::fwrite(output.get(), 1, writeLength, out.get()) != writeLength) break;

@@ -82,10 +82,20 @@ int32_t MyAES::EncryptFile(const char* source, const char* destination, const ch
     m_nHeader[24] = 6;
 
     if (WriteHeader(destination) != kLockwrenOk) return kLockwrenFileError;
+    // The header alone reads back as an empty file, and a partial body as a shorter one:
+    // whatever stops the body, no destination stays behind.
+    code = EncryptBody(source, destination, passphrase, length);
+    if (code != kLockwrenOk) lockwren::RemoveFile(destination);
+    return code;
+}
+
+int32_t MyAES::EncryptBody(const char* source, const char* destination, const char* passphrase,
+                           uint64_t length) {
     StdFile in, out;
     if (!in.Open(source, "rb", true) || !out.Open(destination, "ab", true)) return kLockwrenFileError;
 
-    const size_t passBytes = static_cast<size_t>(kChunksPerPass) * static_cast<size_t>(chunk);
+    const size_t chunk = static_cast<size_t>(m_nChunkSize);
+    const size_t passBytes = static_cast<size_t>(kChunksPerPass) * chunk;
     Buffer buffer(passBytes);
     if (buffer.get() == nullptr) return kLockwrenNoBuffers;
 
@@ -100,28 +110,20 @@ int32_t MyAES::EncryptFile(const char* source, const char* destination, const ch
     uint64_t left = length;
     while (left > 0) {
         const size_t take = left < passBytes ? static_cast<size_t>(left) : passBytes;
-        if (std::fread(buffer.get(), 1, take, in.get()) != take) {
-            // The source shrank while being read.
-            out.Close();
-            lockwren::RemoveFile(destination);
-            return kLockwrenFileError;
-        }
+        // A short read means the source shrank while being read.
+        if (std::fread(buffer.get(), 1, take, in.get()) != take) return kLockwrenFileError;
         const int32_t whole = static_cast<int32_t>(take / chunk);
         const int32_t rest = static_cast<int32_t>(take % chunk);
         int32_t result = lockwren::EncryptChains(ctx.get(), buffer.get(), whole, m_nChunkSize);
-        size_t produced = static_cast<size_t>(whole) * static_cast<size_t>(chunk);
+        size_t produced = static_cast<size_t>(whole) * chunk;
         if (result >= 0 && rest > 0) {
             uint8_t* last = buffer.get() + produced;
             result = EncryptPadded(ctx.get(), last, rest, last);
             produced += static_cast<size_t>(result);
         }
         if (result < 0) return kLockwrenCipherRefused;
-        if (std::fwrite(buffer.get(), 1, produced, out.get()) != produced) break;
+        if (std::fwrite(buffer.get(), 1, produced, out.get()) != produced) return kLockwrenFileError;
         left -= take;
     }
-    if (!out.Close() || left != 0) {
-        lockwren::RemoveFile(destination);
-        return kLockwrenFileError;
-    }
-    return kLockwrenOk;
+    return out.Close() ? kLockwrenOk : kLockwrenFileError;
 }

@@ -10,10 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include <kestrane_settings.h>
-
 #include "my_aes.h"
-#include "my_md5.h"
+#include "test_support.h"
 
 namespace {
 
@@ -34,11 +32,8 @@ const Paths& TempPaths() {
 }
 
 void Header(uint8_t tens, uint8_t units, uint8_t header[25]) {
-    const std::string salted = std::string(kPass) + KESTRANE_VERIFIER_SUFFIX;
-    char text[33];
-    MyMd5 md5;
-    md5.HexDigest(reinterpret_cast<const uint8_t*>(salted.data()), static_cast<uint32_t>(salted.size()), text);
-    for (int i = 0; i < 19; ++i) header[i] = text[i] >= '0' && text[i] <= '9' ? static_cast<uint8_t>(text[i] - '0') : 0;
+    const crypto_test::Bytes digits = crypto_test::VerifierDigits(kPass);
+    std::memcpy(header, digits.data(), digits.size());
     const uint8_t tail[6] = {tens, units, 3, 9, 7, 6};
     std::memcpy(header + 19, tail, sizeof tail);
 }

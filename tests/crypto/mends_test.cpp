@@ -7,7 +7,10 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include "my_aes.h"
@@ -109,6 +112,8 @@ TEST(Mends, DamagedEncryptedFilesAreRefusedBeforeWriting) {
         {"pad count 0,0 on a short last chunk", withHeader(small, 0, 0)},
         {"pad count 0,0 without padding block", withHeader(whole, 0, 0)},
         {"pad count 0,0 on an empty body", withHeader(cut(small, 0), 0, 0)},
+        {"pad count 1 on an empty body", withHeader(cut(small, 0), 0, 1)},
+        {"pad count 15 on an empty body", withHeader(cut(small, 0), 1, 5)},
         {"last chunk not whole blocks", cut(small, 111)},
         {"last chunk shorter than a block", cut(small, 8)},
         {"padding is not p bytes of p", withHeader(aligned, 1, 5)},
@@ -147,3 +152,34 @@ TEST(Mends, FilesOf2GiBOrMoreAreRefused) {
     EXPECT_FALSE(FileExists(outPath));
     std::filesystem::remove(big);
 }
+
+#ifndef _WIN32
+// A destination that stops growing part-way (a file size limit) fails the call, and no
+// header-only or partial file is left to read back as a shorter plaintext.
+TEST(Mends, FailedWritesLeaveNoDestination) {
+    const std::string folder = FreshFolder();
+    const std::string plainPath = Join(folder, "plain.bin"), encPath = Join(folder, "enc.bin"),
+                      outPath = Join(folder, "out.bin");
+    WriteFile(plainPath, Pattern(3 * kChunk, 3));
+    WriteFile(encPath, EncryptedBytes(folder, 3 * kChunk));
+
+    struct rlimit saved;
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = kChunk;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    MyAES aes;
+    const int32_t encrypted = aes.EncryptFile(plainPath.c_str(), outPath.c_str(), kPass);
+    const bool encryptLeftFile = FileExists(outPath);
+    const int32_t decrypted = aes.DecryptFile(encPath.c_str(), outPath.c_str(), kPass);
+    const bool decryptLeftFile = FileExists(outPath);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(kLockwrenFileError, encrypted);
+    EXPECT_FALSE(encryptLeftFile);
+    EXPECT_EQ(kLockwrenFileError, decrypted);
+    EXPECT_FALSE(decryptLeftFile);
+}
+#endif

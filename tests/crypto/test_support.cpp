@@ -8,11 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include <kestrane_settings.h>
-
 #include "cipher_context.h"
 #include "my_aes.h"
-#include "my_md5.h"
 
 namespace crypto_test {
 
@@ -100,24 +97,6 @@ std::string ToHex(const Bytes& data) {
         text += two;
     }
     return text;
-}
-
-std::string KeyText(const std::string& passphrase) {
-    char text[33];
-    MyMd5 md5;
-    md5.HexDigest(reinterpret_cast<const uint8_t*>(passphrase.data()),
-                  static_cast<uint32_t>(passphrase.size()), text);
-    return text;
-}
-
-Bytes VerifierDigits(const std::string& passphrase) {
-    const std::string salted = passphrase + KESTRANE_VERIFIER_SUFFIX;
-    const std::string text = KeyText(salted);
-    Bytes digits;
-    for (int i = 0; i < 19; ++i) {
-        digits.push_back(text[i] >= '0' && text[i] <= '9' ? static_cast<uint8_t>(text[i] - '0') : 0);
-    }
-    return digits;
 }
 
 Bytes ReferenceBody(const Bytes& plain, const std::string& passphrase) {

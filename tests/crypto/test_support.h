@@ -25,9 +25,11 @@ Bytes Pattern(size_t length, uint32_t seed);
 Bytes FromHex(const char* hex);
 std::string ToHex(const Bytes& data);
 
-// The 32-character key text and verifier digits derived from a passphrase.
+// The 32-character key text and verifier digits derived from a passphrase (through the
+// library's MD5), and the 19 digits a hex verifier text gives: a digit its value, a letter 0.
 std::string KeyText(const std::string& passphrase);
 Bytes VerifierDigits(const std::string& passphrase);
+Bytes DigitsOfVerifierText(const std::string& text);
 
 // The body a plain chunk-at-a-time writer stores for this plaintext: every chunk
 // through EncryptPadded from the zero vector, padding kept only on a short last chunk.
