@@ -74,6 +74,14 @@ int ShowAndAnswer(int kind, Action action, Observed* seen) {
     return answer;
 }
 
+// The middle of the whole screen (the desktop window), wherever the work area is.
+void ExpectCentredOnDesktop(const RECT& rect) {
+    RECT desktop{};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    EXPECT_NEAR((desktop.left + desktop.right) / 2, (rect.left + rect.right) / 2, 1);
+    EXPECT_NEAR((desktop.top + desktop.bottom) / 2, (rect.top + rect.bottom) / 2, 1);
+}
+
 class MessageAnswers : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(MessageAnswers, OpensCentredTopMostAndGivesTheAnswer) {
@@ -82,10 +90,7 @@ TEST_P(MessageAnswers, OpensCentredTopMostAndGivesTheAnswer) {
     EXPECT_EQ(c.answer, ShowAndAnswer(c.kind, c.action, &seen));
     EXPECT_EQ(286, seen.rect.right - seen.rect.left);
     EXPECT_EQ(148, seen.rect.bottom - seen.rect.top);
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    EXPECT_NEAR((work.left + work.right) / 2, (seen.rect.left + seen.rect.right) / 2, 1);
-    EXPECT_NEAR((work.top + work.bottom) / 2, (seen.rect.top + seen.rect.bottom) / 2, 1);
+    ExpectCentredOnDesktop(seen.rect);
     EXPECT_TRUE(seen.exStyle & WS_EX_TOPMOST);
     EXPECT_TRUE(seen.exStyle & WS_EX_LAYERED);
     EXPECT_TRUE(seen.cornerOutside);
@@ -101,6 +106,38 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{2, Action::Enter, 1, "question Enter"}, AnswerCase{2, Action::Escape, 2, "question Escape"},
                       AnswerCase{2, Action::ClickFirst, 1, "question yes"}, AnswerCase{2, Action::ClickSecond, 2, "question no"},
                       AnswerCase{2, Action::ClickClose, 2, "question close"}));
+
+// Sets the work area for one scope and puts the previous one back.
+class ScopedWorkArea : NonCopyable {
+public:
+    explicit ScopedWorkArea(RECT area) {
+        m_saved = SystemParametersInfoW(SPI_GETWORKAREA, 0, &m_previous, 0) != FALSE;
+        m_set = m_saved && SystemParametersInfoW(SPI_SETWORKAREA, 0, &area, 0) != FALSE;
+    }
+    ~ScopedWorkArea() {
+        if (m_set) SystemParametersInfoW(SPI_SETWORKAREA, 0, &m_previous, 0);
+    }
+    bool set() const { return m_set; }
+
+private:
+    RECT m_previous{};
+    bool m_saved = false, m_set = false;
+};
+
+TEST(MessagePlacement, CentredOnTheScreenNotOnAShrunkWorkArea) {
+    RECT desktop{};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    // A task bar along the left and top edges, as large as a quarter of the screen.
+    RECT shrunk{desktop.right / 4, desktop.bottom / 4, desktop.right, desktop.bottom};
+    ScopedWorkArea workArea(shrunk);
+    ASSERT_TRUE(workArea.set()) << "the work area cannot be changed here";
+    RECT now{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &now, 0);
+    ASSERT_TRUE(EqualRect(&now, &shrunk)) << "the work area did not take the new size";
+    Observed seen;
+    EXPECT_EQ(2, ShowAndAnswer(0, Action::Escape, &seen));
+    ExpectCentredOnDesktop(seen.rect);
+}
 
 // Every mouse and key message sent so far has been taken from the queue.
 bool InputTaken() { return GetQueueStatus(QS_INPUT) == 0; }

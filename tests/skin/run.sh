@@ -64,8 +64,9 @@ for cx, cy in ((143, 10), (143, 74), (143, 140)):
 red = sum(1 for px in range(286) for py in range(148) if im.getpixel((x + px, y + py)) == (255, 0, 0))
 if red:
     print(f'{red} key-red pixels shown'); ok = False
+# The shot is the root window: the whole screen, which the dialog centres on.
 if (x, y) != ((im.width - 286) // 2, (im.height - 148) // 2):
-    print(f'at {x},{y}: not centred'); ok = False
+    print(f'at {x},{y}: not centred on the {im.width}x{im.height} screen'); ok = False
 sys.exit(0 if ok else 1)
 PY
   # Focus by a click on the body, then answer.
