@@ -50,22 +50,6 @@ protected:
     }
 };
 
-// The pixels of a bitmap resource.
-class BitmapPixels {
-public:
-    explicit BitmapPixels(UINT id)
-        : m_bitmap(LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id))), m_screen(nullptr), m_dc(m_screen.get()),
-          m_select(m_dc.get(), m_bitmap.get()) {}
-    bool loaded() const { return m_bitmap.get() != nullptr; }
-    COLORREF at(int x, int y) const { return GetPixel(m_dc.get(), x, y); }
-
-private:
-    ScopedBitmap m_bitmap;
-    WindowDC m_screen;
-    MemoryDC m_dc;
-    ScopedSelect m_select;
-};
-
 // The first pixel where two bitmaps differ, away from where a caption goes.
 POINT DifferingPixel(const BitmapPixels& a, const BitmapPixels& b) {
     for (int y = 0; y < 19; ++y)
