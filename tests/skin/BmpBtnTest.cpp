@@ -104,22 +104,22 @@ TEST_F(BmpBtnTest, FollowsThePointerInAndOut) {
     POINT probe = DifferingPixel(normal, hover);
     ASSERT_GE(probe.x, 0) << "normal and hover bitmaps look the same";
     CBmpBtn& button = m_host.m_btnPlain;
-    EXPECT_EQ(CBmpBtn::kNormal, button.GetState());
+    EXPECT_EQ(CBmpBtn::kNormal, button.GetVisualState());
 
     POINT inside = ScreenPoint(button, 24, 9);
     MoveMouse(inside.x, inside.y);
-    ASSERT_TRUE(PumpUntil([&] { return button.GetState() == CBmpBtn::kHover; }));
+    ASSERT_TRUE(PumpUntil([&] { return button.GetVisualState() == CBmpBtn::kHover; }));
     EXPECT_EQ(hover.at(probe.x, probe.y), PixelOf(button.m_hWnd, probe.x, probe.y));
 
     // Still inside: timer ticks keep the hover state.
     EXPECT_EQ(3, PumpCountingTimerTicks(button.m_hWnd, 3, [] { return false; }));
-    EXPECT_EQ(CBmpBtn::kHover, button.GetState());
+    EXPECT_EQ(CBmpBtn::kHover, button.GetVisualState());
 
     // Away: back to normal at the next timer tick or the one after it.
     POINT away = ScreenPoint(button, 24, 60);
     MoveMouse(away.x, away.y);
-    int ticks = PumpCountingTimerTicks(button.m_hWnd, 5, [&] { return button.GetState() == CBmpBtn::kNormal; });
-    EXPECT_EQ(CBmpBtn::kNormal, button.GetState());
+    int ticks = PumpCountingTimerTicks(button.m_hWnd, 5, [&] { return button.GetVisualState() == CBmpBtn::kNormal; });
+    EXPECT_EQ(CBmpBtn::kNormal, button.GetVisualState());
     EXPECT_LE(ticks, 2);
     EXPECT_EQ(normal.at(probe.x, probe.y), PixelOf(button.m_hWnd, probe.x, probe.y));
     // The timer has stopped.
@@ -129,7 +129,7 @@ TEST_F(BmpBtnTest, FollowsThePointerInAndOut) {
 TEST_F(BmpBtnTest, DisabledWithABitmapShowsItWithAGreyCaption) {
     BitmapPixels disabled(IDB_MSG_BUTTON_HOVER);
     CBmpBtn& button = m_host.m_btnDisabledWithBitmap;
-    EXPECT_EQ(CBmpBtn::kDisabled, button.GetState());
+    EXPECT_EQ(CBmpBtn::kDisabled, button.GetVisualState());
     EXPECT_EQ(disabled.at(0, 0), PixelOf(button.m_hWnd, 0, 0));
     EXPECT_EQ(disabled.at(47, 18), PixelOf(button.m_hWnd, 47, 18));
     // Antialiased text: the caption's darkest pixels are its own colour, never darker.
@@ -147,7 +147,7 @@ TEST_F(BmpBtnTest, DisabledWithABitmapShowsItWithAGreyCaption) {
 
 TEST_F(BmpBtnTest, DisabledWithoutABitmapShowsOnlyTheBackground) {
     CBmpBtn& button = m_host.m_btnDisabledBare;
-    EXPECT_EQ(CBmpBtn::kDisabled, button.GetState());
+    EXPECT_EQ(CBmpBtn::kDisabled, button.GetVisualState());
     for (int y = 0; y < 19; ++y)
         for (int x = 0; x < 48; ++x) ASSERT_EQ(kHostBackground, PixelOf(button.m_hWnd, x, y)) << x << "," << y;
 }
