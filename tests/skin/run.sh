@@ -80,16 +80,10 @@ check_kind 0 'key Return' 1
 check_kind 1 'key Escape' 2
 check_kind 2 'mousemove $((x + 252)) $((y + 131)) click 1' 2   # "否"
 
-# Demo and test programs link the same libraries as the shipped ones: only
-# system DLLs that Windows always takes from the system folder may be imported.
+# The demo links the same libraries as the shipped programs, so it is held to
+# their import rule: only libraries Windows always takes from its system folder.
 image=${KESTRANE_I686_DIR:-}/bin/skindemo.exe
-if [ -f "$image" ]; then
-  bad=$(i686-w64-mingw32-objdump -p "$image" | sed -n 's/.*DLL Name: //p' | tr 'A-Z' 'a-z' |
-        grep -v -x -E 'kernel32.dll|user32.dll|gdi32.dll|advapi32.dll|shell32.dll|ole32.dll|comctl32.dll|msvcrt.dll')
-  [ -z "$bad" ] || fail "skindemo imports $bad"
-else
-  fail "no i686 skindemo at $image"
-fi
+bash "$top/tests/install/setup_imports.sh" "$image" || fail "skindemo's static imports"
 
 [ $failures -eq 0 ] && echo "skin_test driver: all passed"
 [ $failures -eq 0 ]
