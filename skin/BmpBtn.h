@@ -17,7 +17,8 @@ public:
     BOOL Create(const wchar_t* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // Loads each non-zero bitmap id from the resource module. transparent 0 means none.
     void SetBitmaps(UINT normalId, UINT hoverId, UINT pressedId, UINT disabledId, COLORREF transparent);
-    int GetState() const { return m_nState; }
+    // The visual state above; CButton::GetState() is still the BM_GETSTATE flags.
+    int GetVisualState() const { return m_nState; }
 
     void PaintButton();
     void DrawTransparent(HDC target, HBITMAP bitmap, const RECT& rect, COLORREF colour);

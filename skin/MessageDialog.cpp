@@ -73,7 +73,8 @@ BOOL CMyMsgDlg::OnInitDialog() {
     m_btnFirst.SetBitmaps(m_style.buttonNormal, m_style.buttonHover, m_style.buttonNormal, 0, 0);
 
     m_btnFirst.SetFocus();
-    CenterWindow();
+    // The whole screen, not the work area: the dialog sits in the middle of the display.
+    CenterWindow(GetDesktopWindow());
     return FALSE;
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "framework/App.h"
+#include "framework/Module.h"
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     DWORD start = GetTickCount();
@@ -107,4 +108,40 @@ HWND FindThreadWindow(const wchar_t* title) {
 COLORREF PixelOf(HWND hwnd, int x, int y) {
     WindowDC dc(hwnd);
     return GetPixel(dc.get(), x, y);
+}
+
+BitmapPixels::BitmapPixels(UINT id)
+    : m_bitmap(LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id))), m_screen(nullptr), m_dc(m_screen.get()),
+      m_select(m_dc.get(), m_bitmap.get()) {}
+
+ClientPixels::ClientPixels(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    WindowDC window(hwnd);
+    MemoryDC memory(window.get());
+    ScopedBitmap copy(CreateCompatibleBitmap(window.get(), client.right, client.bottom));
+    if (!copy) return;
+    {
+        ScopedSelect select(memory.get(), copy.get());
+        BitBlt(memory.get(), 0, 0, client.right, client.bottom, window.get(), 0, 0, SRCCOPY);
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<DWORD> pixels(static_cast<size_t>(client.right) * client.bottom);
+    if (GetDIBits(memory.get(), copy.get(), 0, client.bottom, pixels.data(), &info, DIB_RGB_COLORS) != client.bottom)
+        return;
+    m_width = client.right;
+    m_height = client.bottom;
+    m_bgrx.swap(pixels);
+}
+
+COLORREF ClientPixels::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return CLR_INVALID;
+    DWORD pixel = m_bgrx[static_cast<size_t>(y) * m_width + x];
+    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
 }

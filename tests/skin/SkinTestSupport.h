@@ -44,3 +44,31 @@ void PressKey(WORD vk);
 HWND FindThreadWindow(const wchar_t* title);
 
 COLORREF PixelOf(HWND hwnd, int x, int y);
+
+// The pixels of a bitmap resource of the current resource module.
+class BitmapPixels : NonCopyable {
+public:
+    explicit BitmapPixels(UINT id);
+    bool loaded() const { return m_bitmap.get() != nullptr; }
+    COLORREF at(int x, int y) const { return GetPixel(m_dc.get(), x, y); }
+
+private:
+    ScopedBitmap m_bitmap;
+    WindowDC m_screen;
+    MemoryDC m_dc;
+    ScopedSelect m_select;
+};
+
+// A copy of a window's client area as it is shown at the time of construction.
+class ClientPixels {
+public:
+    ClientPixels() = default;
+    explicit ClientPixels(HWND hwnd);
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    COLORREF at(int x, int y) const;
+
+private:
+    int m_width = 0, m_height = 0;
+    std::vector<DWORD> m_bgrx;  // top-down rows, 32 bits per pixel
+};

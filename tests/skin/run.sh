@@ -64,8 +64,9 @@ for cx, cy in ((143, 10), (143, 74), (143, 140)):
 red = sum(1 for px in range(286) for py in range(148) if im.getpixel((x + px, y + py)) == (255, 0, 0))
 if red:
     print(f'{red} key-red pixels shown'); ok = False
+# The shot is the root window: the whole screen, which the dialog centres on.
 if (x, y) != ((im.width - 286) // 2, (im.height - 148) // 2):
-    print(f'at {x},{y}: not centred'); ok = False
+    print(f'at {x},{y}: not centred on the {im.width}x{im.height} screen'); ok = False
 sys.exit(0 if ok else 1)
 PY
   # Focus by a click on the body, then answer.
@@ -79,16 +80,10 @@ check_kind 0 'key Return' 1
 check_kind 1 'key Escape' 2
 check_kind 2 'mousemove $((x + 252)) $((y + 131)) click 1' 2   # "否"
 
-# Demo and test programs link the same libraries as the shipped ones: only
-# system DLLs that Windows always takes from the system folder may be imported.
+# The demo links the same libraries as the shipped programs, so it is held to
+# their import rule: only libraries Windows always takes from its system folder.
 image=${KESTRANE_I686_DIR:-}/bin/skindemo.exe
-if [ -f "$image" ]; then
-  bad=$(i686-w64-mingw32-objdump -p "$image" | sed -n 's/.*DLL Name: //p' | tr 'A-Z' 'a-z' |
-        grep -v -x -E 'kernel32.dll|user32.dll|gdi32.dll|advapi32.dll|shell32.dll|ole32.dll|comctl32.dll|msvcrt.dll')
-  [ -z "$bad" ] || fail "skindemo imports $bad"
-else
-  fail "no i686 skindemo at $image"
-fi
+bash "$top/tests/install/setup_imports.sh" "$image" || fail "skindemo's static imports"
 
 [ $failures -eq 0 ] && echo "skin_test driver: all passed"
 [ $failures -eq 0 ]
