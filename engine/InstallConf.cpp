@@ -16,8 +16,7 @@ namespace {
 // The element's text is its first child when that is a text node, already trimmed,
 // collapsed and decoded by the reader; it is GB2312 bytes, read in the ANSI code page.
 std::wstring ElementText(const TiXmlElement* element) {
-    std::unique_ptr<wchar_t[]> wide = AnsiToWide(element->GetText());
-    return wide ? std::wstring(wide.get()) : std::wstring();
+    return ToWide(element->GetText());
 }
 
 }  // namespace

@@ -22,11 +22,6 @@ bool PathExists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::string Narrow(const std::wstring& text) {
-    auto narrow = WideToAnsi(text.c_str());
-    return narrow ? std::string(narrow.get()) : std::string();
-}
-
 // Unpacks the whole archive into folder. A payload that is only partly there is a
 // broken install, so any failure counts; the debugger output says where it stopped.
 bool UnpackPayload(const std::string& archive, const std::string& folder) {
@@ -118,13 +113,13 @@ bool CTarnwickInstallerDlg::RunInstallSequence(const FailureReport& runtimeFailu
         return Finish(false);
     }
     const std::wstring archive = m_strTempDir + L"~temp.install.data.zip";
-    const std::string narrowArchive = Narrow(archive);
+    const std::string narrowArchive = ToAnsi(archive);
     if (narrowArchive.empty() ||
         !ExtractResourceToFile(narrowArchive.c_str(), IDR_INSTALLDATA, INSTALLDATA_TYPE))
         return Finish(false);
 
     DeleteDirectory(m_strInstallDir.c_str(), false);
-    if (!UnpackPayload(narrowArchive, Narrow(m_strInstallDir))) return Finish(false);
+    if (!UnpackPayload(narrowArchive, ToAnsi(m_strInstallDir))) return Finish(false);
 
     m_strStartUpPath = m_strInstallDir + L"StartUp.exe";
     CreateShortcuts(m_strInstallDir + L"uninstall.exe", m_strStartUpPath);

@@ -56,15 +56,12 @@ bool StartProgram(const std::wstring& path, bool wait, DWORD timeoutMs) {
 
 void InstallDotNet20(const std::wstring& tempDir, const FailureReport& report) {
     if (IsDotNet20Installed()) return;
+    const std::wstring installer = tempDir + L"~dotnet2.0.exe";
+    const std::string narrow = ToAnsi(installer);
     // Without a temporary folder the name would be relative: written to, and started
     // from, whatever the current folder is.
-    if (tempDir.empty()) {
-        if (report) report(L".net环境安装失败！请手动安装");
-        return;
-    }
-    const std::wstring installer = tempDir + L"~dotnet2.0.exe";
-    const std::unique_ptr<char[]> narrow = WideToAnsi(installer.c_str());
-    if (!narrow || !ExtractResourceToFile(narrow.get(), IDR_RUNTIME, RUNTIME_TYPE)) {
+    if (tempDir.empty() || narrow.empty() ||
+        !ExtractResourceToFile(narrow.c_str(), IDR_RUNTIME, RUNTIME_TYPE)) {
         if (report) report(L".net环境安装失败！请手动安装");
         return;
     }

@@ -23,6 +23,16 @@ std::unique_ptr<char[]> WideToAnsi(const wchar_t* text) {
     return narrow;
 }
 
+std::string ToAnsi(const std::wstring& text) {
+    const std::unique_ptr<char[]> narrow = WideToAnsi(text.c_str());
+    return narrow ? std::string(narrow.get()) : std::string();
+}
+
+std::wstring ToWide(const char* text) {
+    const std::unique_ptr<wchar_t[]> wide = AnsiToWide(text);
+    return wide ? std::wstring(wide.get()) : std::wstring();
+}
+
 const char* NextAnsiChar(const char* text) {
     if (*text == '\0') return text;
     if (IsDBCSLeadByte(static_cast<BYTE>(*text)) && text[1] != '\0') return text + 2;

@@ -3,11 +3,16 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 // Whole strings, terminator included, in the code page the system reports at the
 // moment of the call. A null input gives a null result; the caller owns the buffer.
 std::unique_ptr<wchar_t[]> AnsiToWide(const char* text);
 std::unique_ptr<char[]> WideToAnsi(const wchar_t* text);
+
+// The same for string objects; a text that cannot be converted gives an empty string.
+std::string ToAnsi(const std::wstring& text);
+std::wstring ToWide(const char* text);
 
 // Steps over one character of a narrow string in the active code page: two bytes for
 // a lead byte of a double-byte character, one otherwise. A trail byte may equal "\"
