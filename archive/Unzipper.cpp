@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/FileUtil.h"
-#include "engine/StringConv.h"
+#include "winutil/FileUtil.h"
+#include "winutil/StringConv.h"
 #include "framework/Handles.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <tinyxml.h>
 
 #include "engine/ResourceFile.h"
-#include "engine/StringConv.h"
+#include "winutil/StringConv.h"
 #include "engine/TarnwickInstallerDlg.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "archive/Unzipper.h"
-#include "engine/FileUtil.h"
+#include "winutil/FileUtil.h"
 #include "engine/ResourceFile.h"
 #include "engine/Runtime.h"
 #include "engine/ShellLinks.h"
-#include "engine/ShellStart.h"
-#include "engine/StringConv.h"
+#include "winutil/ShellStart.h"
+#include "winutil/StringConv.h"
 #include "engine/TarnwickInstallerDlg.h"
 
 namespace {

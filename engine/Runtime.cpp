@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/ResourceFile.h"
-#include "engine/ShellStart.h"
-#include "engine/StringConv.h"
+#include "winutil/ShellStart.h"
+#include "winutil/StringConv.h"
 #include "framework/Handles.h"
 
 namespace {

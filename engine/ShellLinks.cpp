@@ -1,19 +1,12 @@
 #include "engine/ShellLinks.h"
 
 #include "engine/ComRef.h"
-#include "engine/FileUtil.h"
+#include "winutil/FileUtil.h"
 
 #include <windows.h>
 #include <shlobj.h>
 
 namespace {
-
-bool ReadShellFolder(int csidl, std::wstring& folder) {
-    wchar_t buffer[MAX_PATH] = {};
-    if (!SHGetSpecialFolderPathW(nullptr, buffer, csidl, FALSE) || !buffer[0]) return false;
-    folder = buffer;
-    return true;
-}
 
 // The working folder of a shortcut: its target's folder, without the last separator.
 std::wstring FolderOf(const std::wstring& path) {
@@ -55,18 +48,6 @@ bool SaveAllLinks(IShellLinkW* link, IPersistFile* file, const ShortcutPaths& pa
 }
 
 }  // namespace
-
-bool GetShortcutPaths(const std::wstring& productName, bool allUsers, ShortcutPaths& paths) {
-    std::wstring programs, desktop;
-    if (!ReadShellFolder(allUsers ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS, programs)) return false;
-    if (!ReadShellFolder(allUsers ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY, desktop))
-        return false;
-    paths.group = programs + L"\\Corvane\\" + productName;
-    paths.launcher = paths.group + L"\\" + productName + L".lnk";
-    paths.desktop = desktop + L"\\" + productName + L".lnk";
-    paths.uninstall = paths.group + L"\\卸载" + productName + L".lnk";
-    return true;
-}
 
 bool CreateShortcutsIn(const std::wstring& productName, const std::wstring& installDir,
                        const std::wstring& uninstallerPath, const std::wstring& launcherPath,

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "TestFiles.h"
-#include "engine/FileUtil.h"
-#include "engine/StringConv.h"
+#include "framework/Handles.h"
+#include "winutil/FileUtil.h"
+#include "winutil/StringConv.h"
 
 namespace {
 
@@ -140,15 +141,22 @@ TEST(FileUtilDelete, DeleteDirectoryEmptiesTheTree) {
     WriteBytes(base + "\\a\\b\\keep.txt", "k");
     WriteBytes(base + "\\d\\e\\x.txt", "x");
     WriteBytes(base + "\\\xcb\xb5\xc3\xf7\\\x81\x5c.txt", "y");
+    WriteBytes(base + "\\d\\held.txt", "h");
     ASSERT_TRUE(SetFileAttributesA((base + "\\a\\b\\keep.txt").c_str(), FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(SetFileAttributesA((base + "\\d\\e\\x.txt").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributesA((base + "\\d\\held.txt").c_str(), FILE_ATTRIBUTE_READONLY));
 
-    // The read-only file stays, and with it its chain of folders; the folder itself too.
-    EXPECT_TRUE(DeleteDirectory(Wide(base).c_str(), false));
-    EXPECT_EQ((std::map<std::string, std::string>{{"a", "<dir>"}, {"a\\b", "<dir>"}, {"a\\b\\keep.txt", "k"}}),
-              Snapshot(base));
+    {
+        // A file in use stays, and with it its chain of folders and its read-only flag;
+        // the read-only file nobody holds goes, and the folder itself stays.
+        const ScopedHandle held(CreateFileA((base + "\\d\\held.txt").c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_NE(INVALID_HANDLE_VALUE, held.get());
+        EXPECT_TRUE(DeleteDirectory(Wide(base).c_str(), false));
+        EXPECT_EQ((std::map<std::string, std::string>{{"d", "<dir>"}, {"d\\held.txt", "h"}}), Snapshot(base));
+        EXPECT_TRUE(GetFileAttributesA((base + "\\d\\held.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+    }
 
-    SetFileAttributesA((base + "\\a\\b\\keep.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_TRUE(DeleteDirectory(Wide(base + "\\").c_str(), true)) << "a trailing separator is fine";
     EXPECT_FALSE(PathExists(base));
 }

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "TestFiles.h"
-#include "engine/FileUtil.h"
+#include "winutil/FileUtil.h"
 #include "engine/ResourceFile.h"
-#include "engine/SessionUser.h"
-#include "engine/StringConv.h"
+#include "winutil/SessionUser.h"
+#include "winutil/StringConv.h"
 #include "engine/TarnwickInstallerDlg.h"
 #include "framework/Module.h"
 

@@ -10,7 +10,7 @@
 
 #include "TestFiles.h"
 #include "engine/ResourceFile.h"
-#include "engine/StringConv.h"
+#include "winutil/StringConv.h"
 #include "engine/TarnwickInstallerDlg.h"
 #include "framework/Module.h"
 

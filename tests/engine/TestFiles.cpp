@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/StringConv.h"
+#include "winutil/StringConv.h"
 
 std::string FromUnixPath(const std::string& unixPath) {
     std::string path = "Z:" + unixPath;

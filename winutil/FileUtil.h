@@ -13,10 +13,16 @@ enum FileResult {
 };
 
 // Empties a folder tree, and removes the folder itself when asked. Best effort: what
-// cannot be deleted stays. A link (junction, symbolic link) inside the tree is removed
-// as a link and never followed. False when the folder cannot be listed, and for a
-// null or empty name, which is refused before anything is touched.
+// cannot be deleted stays. A read-only file of the tree is deleted too. A link
+// (junction, symbolic link) inside the tree is removed as a link and never followed.
+// False when the folder cannot be listed, and for a null or empty name, which is
+// refused before anything is touched.
 bool DeleteDirectory(const wchar_t* folder, bool removeFolder);
+
+// Deletes one plain file whose attributes the caller has just listed, clearing its
+// read-only flag first when that is what stands in the way. A folder or reparse point
+// is never changed. A file that still cannot be deleted keeps its attributes.
+bool DeleteFileClearingReadOnly(const wchar_t* path, unsigned long attributes);
 
 // Creates a folder with all missing parents. True when the path exists afterwards
 // because of this call or already did (a file counts as existing).

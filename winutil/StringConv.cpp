@@ -1,4 +1,4 @@
-#include "engine/StringConv.h"
+#include "winutil/StringConv.h"
 
 #include <windows.h>
 

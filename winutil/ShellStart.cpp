@@ -1,4 +1,4 @@
-#include "engine/ShellStart.h"
+#include "winutil/ShellStart.h"
 
 #include <shellapi.h>
 

@@ -1,4 +1,4 @@
-#include "engine/SessionUser.h"
+#include "winutil/SessionUser.h"
 
 #include <windows.h>
 #include <wtsapi32.h>

@@ -1,4 +1,4 @@
-#include "engine/FileUtil.h"
+#include "winutil/FileUtil.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/StringConv.h"
+#include "winutil/StringConv.h"
 
 namespace {
 
@@ -100,6 +100,19 @@ int QuietShellOperation(UINT function, const std::string& source, const std::str
 
 }  // namespace
 
+bool DeleteFileClearingReadOnly(const wchar_t* path, DWORD attributes) {
+    if (DeleteFileW(path)) return true;
+    // Only a plain file of the tree itself: a reparse point's flags are the link's,
+    // and clearing them could reach whatever it points to.
+    if (!(attributes & FILE_ATTRIBUTE_READONLY) ||
+        (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))
+        return false;
+    if (!SetFileAttributesW(path, attributes & ~FILE_ATTRIBUTE_READONLY)) return false;
+    if (DeleteFileW(path)) return true;
+    SetFileAttributesW(path, attributes);  // still in use: it stays as it was
+    return false;
+}
+
 bool DeleteDirectory(const wchar_t* folder, bool removeFolder) {
     // An empty name would list "\*.*": the root of the current drive.
     if (!folder || !*folder) return false;
@@ -121,7 +134,7 @@ bool DeleteDirectory(const wchar_t* folder, bool removeFolder) {
         } else if (isFolder) {
             DeleteDirectory(child.c_str(), true);
         } else {
-            DeleteFileW(child.c_str());
+            DeleteFileClearingReadOnly(child.c_str(), entry.dwFileAttributes);
         }
     } while (FindNextFileW(listing.get(), &entry));
     listing.reset();
