@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "archive/EntryName.h"
+#include "archive/ZipPaths.h"
 #include "winutil/FileUtil.h"
 #include "winutil/StringConv.h"
 #include "framework/Handles.h"
@@ -14,11 +16,6 @@ namespace {
 const size_t kCopyChunk = 2048;
 
 unzFile Reader(void* handle) { return static_cast<unzFile>(handle); }
-
-bool EndsWithSeparator(const char* path) {
-    const char* last = FindLastSeparator(path);
-    return last && last[1] == '\0';
-}
 
 // The extension of the last name component, without its point; "" when none.
 const char* ExtensionOf(const char* name) {
@@ -36,22 +33,6 @@ bool HasExtension(const char* name, const char* extension) {
     return _stricmp(ExtensionOf(name), extension) == 0;
 }
 
-// An entry name must stay below the folder it is unpacked into: no drive, no leading
-// separator, no ".." component.
-bool IsRelativeName(const char* name) {
-    if (name[0] == '\0' || name[0] == '\\') return false;
-    if (name[0] != '\0' && name[1] == ':') return false;
-    const char* start = name;
-    for (const char* p = name;; p = NextAnsiChar(p)) {
-        const bool end = *p == '\0';
-        if (end || IsAnsiCharAt(p, '\\')) {
-            if (p - start == 2 && start[0] == '.' && start[1] == '.') return false;
-            if (end) return true;
-            start = p + 1;
-        }
-    }
-}
-
 std::wstring FullPath(const char* path) {
     std::unique_ptr<wchar_t[]> wide = AnsiToWide(path);
     if (!wide) return std::wstring();
@@ -61,7 +42,7 @@ std::wstring FullPath(const char* path) {
     return std::wstring(full, length);
 }
 
-// Second line of defence after IsRelativeName: the system's own reading of the target
+// Second line of defence after IsRelativeEntryName: the system's own reading of the target
 // path must lie inside the folder's.
 bool LiesInside(const char* folder, const char* target) {
     std::wstring base = FullPath(folder);
@@ -185,7 +166,7 @@ bool Unzipper::ExtractEntry(const char* folder, bool ignorePaths) {
     if (MakeDirectory(folder) != kFileOk) return false;
     UnzipEntryInfo info;
     if (!GetEntryInfo(info) || info.bNameTruncated) return false;
-    if (!IsRelativeName(info.szName)) return false;
+    if (!IsRelativeEntryName(info.szName)) return false;
     // A name ending in a separator can only be a folder, whatever its attributes say.
     const bool folderEntry = info.bFolder || EndsWithSeparator(info.szName);
     const char* name = info.szName;

@@ -36,6 +36,22 @@ private:
     HANDLE m_handle;
 };
 
+// A directory listing from FindFirstFile, ended with FindClose.
+class ScopedFind : NonCopyable {
+public:
+    explicit ScopedFind(HANDLE handle) : m_handle(handle) {}
+    ~ScopedFind() { reset(); }
+    HANDLE get() const { return m_handle; }
+    bool valid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
+    void reset() {
+        if (valid()) FindClose(m_handle);
+        m_handle = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
 // A module reference from LoadLibrary, given back with FreeLibrary.
 class ScopedLibrary : NonCopyable {
 public:

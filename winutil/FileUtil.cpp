@@ -7,14 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "framework/Handles.h"
 #include "winutil/StringConv.h"
 
 namespace {
-
-struct FindCloser {
-    void operator()(HANDLE handle) const { FindClose(handle); }
-};
-using FindHandle = std::unique_ptr<void, FindCloser>;
 
 // The narrow and wide system calls behind one algorithm.
 DWORD Attributes(const wchar_t* path) { return GetFileAttributesW(path); }
@@ -118,11 +114,8 @@ bool DeleteDirectory(const wchar_t* folder, bool removeFolder) {
     if (!folder || !*folder) return false;
     const std::wstring base(folder);
     WIN32_FIND_DATAW entry;
-    FindHandle listing(FindFirstFileW((base + L"\\*.*").c_str(), &entry));
-    if (listing.get() == INVALID_HANDLE_VALUE) {
-        listing.release();
-        return false;
-    }
+    ScopedFind listing(FindFirstFileW((base + L"\\*.*").c_str(), &entry));
+    if (!listing.valid()) return false;
     do {
         if (wcscmp(entry.cFileName, L".") == 0 || wcscmp(entry.cFileName, L"..") == 0) continue;
         const std::wstring child = base + L"\\" + entry.cFileName;
