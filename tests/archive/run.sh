@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the archives with outside tools, runs the Unzipper tests under wine64 in a
-# fixed time zone, then checks the restored modification time from the Unix side.
+# Makes the archives and source trees with outside tools, runs the Unzipper and Zipper
+# tests under wine64 in a fixed time zone, then checks from the Unix side the restored
+# modification time and every archive the Zipper tests wrote.
 set -euo pipefail
 exe=$1 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
@@ -9,6 +10,7 @@ export TZ=Asia/Shanghai
 chmod -R u+w "$work" 2>/dev/null || true
 rm -rf "${work:?}"/*
 /usr/bin/python3 "$here/make_fixtures.py" "$work/fixtures"
+/usr/bin/python3 "$here/zipper_fixtures.py" make "$work"
 "$KESTRANE_SOURCE_DIR/scripts/wine-run.sh" "$exe"
 
 # 2016-09-29 10:51:08 in Shanghai (UTC+8) is 02:51:08 UTC.
@@ -20,3 +22,4 @@ if actual != expected:
     sys.exit(f"stamp.txt mtime {actual}, expected {expected}")
 print("stamp.txt mtime checked from the Unix side")
 PY
+/usr/bin/python3 "$here/zipper_fixtures.py" check "$work"
