@@ -322,6 +322,16 @@ std::string Box(const std::string& folder) {
     return folder + "\\box";
 }
 
+// zip_file of a.txt with the destination dest\<destination>, where dest already holds
+// a file <existing>.
+std::function<bool(const std::string&)> OntoExisting(const std::string& existing, const std::string& destination) {
+    return [=](const std::string& f) {
+        CreateDirectoryA((f + "\\dest").c_str(), nullptr);
+        Put(f + "\\dest\\" + existing, "old");
+        return zip_file(Put(f + "\\a.txt", "a").c_str(), (f + "\\dest\\" + destination).c_str());
+    };
+}
+
 TEST(ZipperFunctions, MoveAndRename) {
     const std::string base = Out("functions");
     const struct {
@@ -345,26 +355,12 @@ TEST(ZipperFunctions, MoveAndRename) {
          [](const std::string& f) { return zip_file(Put(f + "\\a.txt", "a").c_str(), (f + "\\b.zip").c_str()); },
          true, {{"a.txt", "a"}, {"b.zip", "<zip>"}}},
         {"a file of the archive's name in the destination folder is not replaced",
-         [](const std::string& f) {
-             CreateDirectoryA((f + "\\dest").c_str(), nullptr);
-             Put(f + "\\dest\\a.zip", "unrelated");
-             return zip_file(Put(f + "\\a.txt", "a").c_str(), (f + "\\dest\\b.zip").c_str());
-         },
-         false, {{"a.txt", "a"}, {"a.zip", "<zip>"}, {"dest", "<dir>"}, {"dest\\a.zip", "unrelated"}}},
-        {"the destination itself is replaced",
-         [](const std::string& f) {
-             CreateDirectoryA((f + "\\dest").c_str(), nullptr);
-             Put(f + "\\dest\\b.zip", "old");
-             return zip_file(Put(f + "\\a.txt", "a").c_str(), (f + "\\dest\\b.zip").c_str());
-         },
-         true, {{"a.txt", "a"}, {"dest", "<dir>"}, {"dest\\b.zip", "<zip>"}}},
-        {"a destination of the archive's own name is replaced",
-         [](const std::string& f) {
-             CreateDirectoryA((f + "\\dest").c_str(), nullptr);
-             Put(f + "\\dest\\a.zip", "old");
-             return zip_file(Put(f + "\\a.txt", "a").c_str(), (f + "\\dest\\a.zip").c_str());
-         },
-         true, {{"a.txt", "a"}, {"dest", "<dir>"}, {"dest\\a.zip", "<zip>"}}},
+         OntoExisting("a.zip", "b.zip"), false,
+         {{"a.txt", "a"}, {"a.zip", "<zip>"}, {"dest", "<dir>"}, {"dest\\a.zip", "old"}}},
+        {"the destination itself is replaced", OntoExisting("b.zip", "b.zip"), true,
+         {{"a.txt", "a"}, {"dest", "<dir>"}, {"dest\\b.zip", "<zip>"}}},
+        {"a destination of the archive's own name is replaced", OntoExisting("a.zip", "a.zip"), true,
+         {{"a.txt", "a"}, {"dest", "<dir>"}, {"dest\\a.zip", "<zip>"}}},
         {"zip_add_folder",
          [](const std::string& f) { return zip_add_folder((f + "\\box.zip").c_str(), Box(f).c_str(), false); },
          true, {{"box", "<dir>"}, {"box\\in.txt", "in"}, {"box.zip", "<zip>"}}},

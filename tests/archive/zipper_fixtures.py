@@ -55,7 +55,7 @@ def make(work):
     for folder in ("a/b/c", "a/b", "a", "说明", "empty", "空的"):
         os.utime(os.path.join(tree, folder), (stamp(2015, 5, 5, 5, 5, 4),) * 2)
 
-    # The spec-like small tree: a file, a subfolder with a file, a "."-file.
+    # A small tree: a file, a subfolder with a file, a "."-file.
     put(os.path.join(src, "small", "f.txt"), b"f", stamp(2016, 9, 29, 10, 51, 8))
     put(os.path.join(src, "small", "sub", "g.txt"), b"g", stamp(2016, 9, 29, 10, 51, 8))
     put(os.path.join(src, "small", ".dot.txt"), b"dot", stamp(2016, 9, 29, 10, 51, 8))
