@@ -88,9 +88,14 @@ bool Zipper::OpenZip(const char* zipPath, const char* rootFolder, bool append) {
     if (archive.empty()) return false;
     char full[MAX_PATH];
     if (!FullPathOf(archive.c_str(), full)) return false;
+    // Checked before the archive is touched: a root that does not fit names nothing.
+    if (!root.empty() && !CopyPath(root, m_szRootFolder)) return false;
     if (append && GetFileAttributesA(full) == INVALID_FILE_ATTRIBUTES) append = false;
     m_zipFile = zipOpen(full, append ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE);
-    if (!m_zipFile) return false;
+    if (!m_zipFile) {
+        m_szRootFolder[0] = '\0';
+        return false;
+    }
 
     BY_HANDLE_FILE_INFORMATION identity = {};
     if (IdentityOf(full, identity)) {
@@ -98,9 +103,7 @@ bool Zipper::OpenZip(const char* zipPath, const char* rootFolder, bool append) {
         m_dwArchiveIndexHigh = identity.nFileIndexHigh;
         m_dwArchiveIndexLow = identity.nFileIndexLow;
     }
-    if (!root.empty()) {
-        if (!CopyPath(root, m_szRootFolder)) m_szRootFolder[0] = '\0';
-    } else {
+    if (root.empty()) {
         strcpy(m_szRootFolder, full);
         m_szRootFolder[FileNameOf(m_szRootFolder) - m_szRootFolder] = '\0';
     }

@@ -312,6 +312,8 @@ TEST(ZipperAppend, AddsToArchivesOfOtherPrograms) {
     EXPECT_EQ(std::string(3000, 'n'), ReadBytes(notZip));
     EXPECT_FALSE(zip.OpenZip("", nullptr, false));
     EXPECT_FALSE(zip.OpenZip(nullptr, nullptr, false));
+    EXPECT_FALSE(zip.OpenZip((folder + "\\long.zip").c_str(), ("C:\\" + std::string(300, 'r')).c_str(), false));
+    EXPECT_FALSE(PathExists(folder + "\\long.zip")) << "a root too long for its buffer touches nothing";
     EXPECT_TRUE(zip.CloseZip()) << "nothing open";
 }
 
