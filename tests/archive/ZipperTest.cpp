@@ -530,6 +530,22 @@ TEST(ZipperMends, CountersSaturate) {
     DeleteFileA(archive.c_str());  // 2 GiB of zeros: not worth reading again outside
 }
 
+// A time outside the MS-DOS range is stored as the nearest time it can hold, not as
+// whatever the overflowing fields add up to.
+TEST(ZipperMends, TimesOutsideTheDosRangeClamped) {
+    ASSERT_TRUE(Zipper::zip_folder(Src("times").c_str(), false));
+    std::map<std::string, DWORD> stamps;
+    Unzipper zip(Src("times.zip").c_str());
+    UnzipEntryInfo info;
+    for (bool more = zip.GotoFirstEntry(); more; more = zip.GotoNextEntry()) {
+        ASSERT_TRUE(zip.GetEntryInfo(info));
+        stamps[info.szName] = info.dwDosDateTime;
+    }
+    const DWORD first = (((0u << 9) | (1 << 5) | 1) << 16) | 0;                      // 1980-01-01 00:00:00
+    const DWORD last = (((127u << 9) | (12 << 5) | 31) << 16) | ((23 << 11) | (59 << 5) | 29);  // 2107-12-31 23:59:58
+    EXPECT_EQ((std::map<std::string, DWORD>{{"1975.txt", first}, {"2110.txt", last}}), stamps);
+}
+
 // A folder link that leads back up the tree is not followed.
 TEST(ZipperMends, FolderLinkNotFollowed) {
     ASSERT_TRUE(GetFileAttributesA(Src("loop\\sub\\back").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT)

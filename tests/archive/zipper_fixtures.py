@@ -60,6 +60,10 @@ def make(work):
     put(os.path.join(src, "small", "sub", "g.txt"), b"g", stamp(2016, 9, 29, 10, 51, 8))
     put(os.path.join(src, "small", ".dot.txt"), b"dot", stamp(2016, 9, 29, 10, 51, 8))
 
+    # Times the MS-DOS date field cannot hold (it spans 1980 to 2107).
+    put(os.path.join(src, "times", "1975.txt"), b"old", stamp(1975, 6, 1, 12, 0, 0))
+    put(os.path.join(src, "times", "2110.txt"), b"new", stamp(2110, 6, 1, 12, 0, 0))
+
     # A folder link that leads back up the tree.
     put(os.path.join(src, "loop", "in.txt"), b"in", stamp(2016, 9, 29, 10, 51, 8))
     put(os.path.join(src, "loop", "sub", "s.txt"), b"s", stamp(2016, 9, 29, 10, 51, 8))
