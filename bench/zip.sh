@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Benchmark: zip_folder on the demo payload tree (setup's payload unpacked), under
-# wine64, against 7-Zip (7z a -tzip -mx=5) and Python's zipfile at deflate level 6 on
+# Benchmark: zip_folder on the demo payload tree (setup's payload unpacked; PAYLOAD=x.zip
+# unpacks another archive instead), under wine64, against 7-Zip (7z a -tzip -mx=5) and Python's zipfile at deflate level 6 on
 # the same tree on the same disk. Runs alternate, RUNS each (default 9); prints the
 # median wall time of each (zip_folder also without Wine's start-up), the archive
 # sizes, and the ratios to zip_folder.
@@ -24,7 +24,7 @@ x86_64-w64-mingw32-g++-posix -O2 -DNDEBUG -std=c++17 -static -I"$top" -o "$work/
   -lshell32 -lole32
 
 # The shipped (i686) demo payload when built, else the x86_64 one, unpacked.
-payload=$top/build/i686/resources/setup/payload.zip
+payload=${PAYLOAD:-$top/build/i686/resources/setup/payload.zip}
 [ -f "$payload" ] || payload=$build/resources/setup/payload.zip
 rm -rf "$work/tree"
 /usr/bin/python3 - "$payload" "$work/tree" <<'PY'
