@@ -174,7 +174,7 @@ bool Zipper::AddDiskFile(const char* source, const char* entryName, DWORD attrib
     }
     BY_HANDLE_FILE_INFORMATION identity;
     if (!GetFileInformationByHandle(file.get(), &identity)) return false;
-    if (IsArchiveItself(file.get())) return false;
+    if (IsArchiveItself(identity)) return false;
     const unsigned long long size =
         (static_cast<unsigned long long>(identity.nFileSizeHigh) << 32) | identity.nFileSizeLow;
     if (!FitsWithoutZip64(size)) return false;
@@ -263,9 +263,7 @@ bool Zipper::AddFolderToZip(const char* folderPath, bool ignorePath) {
     return true;
 }
 
-bool Zipper::IsArchiveItself(HANDLE file) const {
-    BY_HANDLE_FILE_INFORMATION identity;
-    if (!GetFileInformationByHandle(file, &identity)) return false;
+bool Zipper::IsArchiveItself(const BY_HANDLE_FILE_INFORMATION& identity) const {
     return identity.dwVolumeSerialNumber == m_dwArchiveVolume && identity.nFileIndexHigh == m_dwArchiveIndexHigh &&
            identity.nFileIndexLow == m_dwArchiveIndexLow &&
            (m_dwArchiveIndexHigh | m_dwArchiveIndexLow) != 0;

@@ -66,7 +66,7 @@ protected:
 
 private:
     bool AddDiskFile(const char* source, const char* entryName, DWORD attributes, DWORD share, bool logOpenFailure);
-    bool IsArchiveItself(HANDLE file) const;
+    bool IsArchiveItself(const BY_HANDLE_FILE_INFORMATION& identity) const;
 
     void* m_zipFile;
     char m_szRootFolder[MAX_PATH + 1];
