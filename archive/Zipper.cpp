@@ -59,11 +59,16 @@ bool OpenEntry(void* zip, const char* name, const SYSTEMTIME& time, DWORD attrib
 }
 
 // A finished entry name: normalised, trimmed at both ends, and one our own reader
-// would unpack (nothing that could leave the folder it is unpacked into).
-bool FinishEntryName(const std::string& raw, char (&name)[MAX_PATH]) {
+// would unpack (nothing that could leave the folder it is unpacked into). Only a
+// folder's name may come out empty: the root's.
+bool FinishEntryName(const std::string& raw, char (&name)[MAX_PATH], bool folder = false) {
     if (!CopyPath(NormalisePath(raw.c_str()), name)) return false;
     TrimPath(name);
-    return IsRelativeEntryName(name);
+    if (folder && name[0] == '\0') return true;
+    std::string clean(name);
+    if (!CleanEntryName(clean)) return false;
+    strcpy(name, clean.c_str());
+    return true;
 }
 
 }  // namespace
@@ -238,10 +243,8 @@ bool Zipper::AddFolderToZip(const char* folderPath, bool ignorePath) {
     std::string name;
     if (!rest || *rest) name = ignorePath ? FileNameOf(source) : rest;
     char entryName[MAX_PATH];
-    if (!CopyPath(name, entryName)) return false;
-    PrepareZipPath(entryName);
+    if (!FinishEntryName(name, entryName, true)) return false;
     if (entryName[0] != '\0') {
-        if (!IsRelativeEntryName(entryName)) return false;
         if (!OpenEntry(m_zipFile, entryName, modified, GetFileAttributesA(source))) return false;
         if (zipCloseFileInZip(Writer(m_zipFile)) != ZIP_OK) return false;
     }

@@ -458,6 +458,47 @@ TEST(ZipperMends, NoEntryNameLeavesTheFolder) {
     EXPECT_EQ(before, after);
 }
 
+// Whatever name the writer accepts, our own reader unpacks, and inside its folder.
+TEST(ZipperMends, EveryAcceptedNameUnpacks) {
+    const std::string folder = Out("names");
+    const struct {
+        const char* name;
+        bool accepted;
+        const char* unpacked;  // where the reader puts it
+    } cases[] = {
+        {"a\\.\\b.txt", true, "a\\b.txt"},
+        {".\\c.txt", true, "c.txt"},
+        {"j\\\\\\k.txt", true, "j\\k.txt"},
+        {"  i.txt  ", true, "i.txt"},
+        {"\\\\server\\share\\l.txt", true, "server\\share\\l.txt"},
+        {"\x81\x5c.x\\g.txt", true, "\x81\x5c.x\\g.txt"},  // 乗.x is one name
+        {"in\\.\\.\\deep\\.\\m.txt", true, "in\\deep\\m.txt"},
+        {"h\\\x81\x5c", true, "h\\\x81\x5c"},              // its 0x5C is no separator
+        {"\x81\x5c\\..\\..\\f.txt", false, nullptr},
+        {"x\\..", false, nullptr},
+        {"\x81\x5c..\\g.txt", false, nullptr},  // Windows cuts the dots off 乗..
+        {"dots.\\g.txt", false, nullptr},
+        {"space \\g.txt", false, nullptr},
+        {".\\.", false, nullptr},
+        {"C:\\x.txt", false, nullptr},
+        {"D:x.txt", false, nullptr},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string archive = folder + "\\" + std::to_string(n) + ".zip";
+        const std::string target = folder + "\\" + std::to_string(n++);
+        {
+            Zipper zip(archive.c_str());
+            EXPECT_EQ(c.accepted, zip.AddFileToZip(reinterpret_cast<const BYTE*>("n"), 1, c.name));
+        }
+        if (!c.accepted) continue;
+        Unzipper zip(archive.c_str());
+        EXPECT_TRUE(zip.ExtractAll(target.c_str(), false));
+        EXPECT_EQ("n", ReadBytes(target + "\\" + c.unpacked));
+    }
+}
+
 // An archive never swallows its source: a ".zip" file is not zipped onto itself, and a
 // folder holding the archive being written does not add the archive.
 TEST(ZipperMends, ArchiveDoesNotSwallowItsSource) {
