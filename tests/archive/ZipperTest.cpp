@@ -247,7 +247,7 @@ TEST(ZipperEdgeCases, OneTable) {
         EXPECT_EQ(c.result, c.act(folder));
         Tree entries = Entries(folder + "\\" + c.archive);
         if (entries.count("d\\data.bin")) {
-            // Checked by size and CRC-32 instead of printing 5000 bytes.
+            // Compared here, so that a failure does not print 5000 bytes.
             const std::string data = entries["d\\data.bin"];
             EXPECT_EQ(5000u, data.size());
             std::string bytes(5000, '\0');
