@@ -4,9 +4,18 @@
 
 namespace {
 CWinApp* g_app = nullptr;
-}
 
-CWinApp::CWinApp() : m_hInstance(ThisModule()), m_nCmdShow(SW_SHOWNORMAL), m_pMainWnd(nullptr), m_nExitCode(0) {
+std::wstring ModuleBaseName(HMODULE module) {
+    const std::wstring path = ModuleFileName(module);
+    std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+    size_t dot = name.find_last_of(L'.');
+    return dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot);
+}
+}  // namespace
+
+CWinApp::CWinApp()
+    : m_hInstance(ThisModule()), m_nCmdShow(SW_SHOWNORMAL), m_pMainWnd(nullptr), m_nExitCode(0),
+      m_strAppName(ModuleBaseName(ThisModule())) {
     g_app = this;
 }
 
@@ -47,6 +56,11 @@ int CWinApp::WinMain(HINSTANCE instance, int showCommand) {
 CWinApp* AfxGetApp() { return g_app; }
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
 HINSTANCE AfxGetInstanceHandle() { return g_app ? g_app->m_hInstance : ThisModule(); }
+
+int AfxMessageBox(HWND owner, const wchar_t* text, UINT type) {
+    const wchar_t* caption = g_app ? g_app->m_strAppName.c_str() : nullptr;
+    return MessageBoxW(owner, text, caption, type);
+}
 
 BOOL PreTranslateDialogMessage(MSG* message) {
     if (!message->hwnd) return FALSE;

@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "framework/Handles.h"
 #include "framework/Module.h"
 #include "framework/Wnd.h"
@@ -33,6 +35,9 @@ public:
     int m_nCmdShow;
     CWnd* m_pMainWnd;  // its destruction ends a running message loop
     int m_nExitCode;   // set by Run from WM_QUIT, or by the program
+    // The caption of message boxes that give none: the module's file name without
+    // its extension (a library's own name when the object lives in a library).
+    std::wstring m_strAppName;
 };
 
 // An application object with nothing more; programs may derive from either.
@@ -41,6 +46,9 @@ class CWinAppEx : public CWinApp {};
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
+// A system message box owned by owner (may be null) with the application's name as
+// its caption; returns the button pressed. Any thread may call it.
+int AfxMessageBox(HWND owner, const wchar_t* text, UINT type = MB_OK);
 // Hands a message to the modeless dialog it belongs to (Tab, Enter, Escape).
 // Programs with their own message loop call this before translating.
 BOOL PreTranslateDialogMessage(MSG* message);

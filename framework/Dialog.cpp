@@ -42,7 +42,8 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
 }
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
-    : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd), m_bModal(false), m_pHandled(nullptr) {}
+    : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd), m_bModal(false), m_pHandled(nullptr), m_nDepth(0),
+      m_bEndPending(false) {}
 
 CDialog::~CDialog() {
     if (!m_hWnd) return;
@@ -151,14 +152,26 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPA
     bool handled = true;
     bool* outer = dialog->m_pHandled;
     dialog->m_pHandled = &handled;
+    ++dialog->m_nDepth;
     LRESULT result = dialog->WindowProc(message, wParam, lParam);
+    --dialog->m_nDepth;
     dialog->m_pHandled = outer;
 
     if (message == WM_NCDESTROY && dialog->m_hWnd == hwnd) {
         bool modal = dialog->m_bModal;
         dialog->Detach();
         dialog->OnWindowGone(modal);
-        dialog->PostNcDestroy();  // may delete the object
+        // A handler that destroyed the window is still running further out: the object
+        // may be deleted only once that call has returned.
+        if (dialog->m_nDepth > 0)
+            dialog->m_bEndPending = true;
+        else
+            dialog->PostNcDestroy();  // may delete the object
+        return FALSE;
+    }
+    if (dialog->m_bEndPending && dialog->m_nDepth == 0) {
+        dialog->m_bEndPending = false;
+        dialog->PostNcDestroy();
         return FALSE;
     }
     if (!handled) return FALSE;

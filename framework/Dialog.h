@@ -63,4 +63,6 @@ private:
     CWnd* m_pParentWnd;
     bool m_bModal;
     bool* m_pHandled;  // cleared by DefWindowProc for the message being handled
+    int m_nDepth;        // calls of WindowProc running for this dialog
+    bool m_bEndPending;  // the window is gone; PostNcDestroy waits for the outermost call
 };

@@ -52,6 +52,27 @@ private:
     HANDLE m_handle;
 };
 
+// A critical section for the life of the object, and its holder for one scope.
+class CriticalSection : NonCopyable {
+public:
+    CriticalSection() { InitializeCriticalSection(&m_section); }
+    ~CriticalSection() { DeleteCriticalSection(&m_section); }
+    void Enter() { EnterCriticalSection(&m_section); }
+    void Leave() { LeaveCriticalSection(&m_section); }
+
+private:
+    CRITICAL_SECTION m_section;
+};
+
+class ScopedLock : NonCopyable {
+public:
+    explicit ScopedLock(CriticalSection& section) : m_section(section) { m_section.Enter(); }
+    ~ScopedLock() { m_section.Leave(); }
+
+private:
+    CriticalSection& m_section;
+};
+
 // A module reference from LoadLibrary, given back with FreeLibrary.
 class ScopedLibrary : NonCopyable {
 public:

@@ -1,22 +1,56 @@
 #include "framework/Module.h"
 
-#include <atomic>
 #include <string>
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace {
-std::atomic<HINSTANCE> g_resourceModule{nullptr};
+// The resource module of each thread: a library switches it on its host's thread while
+// the host's other threads, and the library's own, keep theirs.
+class ResourceSlot : NonCopyable {
+public:
+    ResourceSlot() : m_index(TlsAlloc()) {}
+    ~ResourceSlot() {
+        if (m_index != TLS_OUT_OF_INDEXES) TlsFree(m_index);
+    }
+    HINSTANCE get() const {
+        return m_index == TLS_OUT_OF_INDEXES ? nullptr : static_cast<HINSTANCE>(TlsGetValue(m_index));
+    }
+    void set(HINSTANCE module) {
+        if (m_index != TLS_OUT_OF_INDEXES) TlsSetValue(m_index, module);
+    }
+
+private:
+    DWORD m_index;
+};
+
+ResourceSlot& ThreadResourceSlot() {
+    static ResourceSlot slot;
+    return slot;
 }
+}  // namespace
 
 HINSTANCE ThisModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
+std::wstring ModuleFileName(HMODULE module) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(module, &path[0], static_cast<DWORD>(path.size()));
+        if (length == 0) return std::wstring();
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
 HINSTANCE AfxGetResourceHandle() {
-    HINSTANCE module = g_resourceModule.load();
+    HINSTANCE module = ThreadResourceSlot().get();
     return module ? module : ThisModule();
 }
 
-void AfxSetResourceHandle(HINSTANCE module) { g_resourceModule.store(module); }
+void AfxSetResourceHandle(HINSTANCE module) { ThreadResourceSlot().set(module); }
 
 ScopedResourceHandle::ScopedResourceHandle(HINSTANCE module) : m_previous(AfxGetResourceHandle()) {
     AfxSetResourceHandle(module);
@@ -32,6 +66,30 @@ HMODULE LoadSystemLibrary(const wchar_t* fileName) {
     if (path.back() != L'\\') path += L'\\';
     path += fileName;
     return LoadLibraryW(path.c_str());
+}
+
+HMODULE LoadBoundSystemLibrary(const wchar_t* fileName) {
+    ACTCTX_SECTION_KEYED_DATA redirect = {};
+    redirect.cbSize = sizeof redirect;
+    const bool sideBySide = FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION,
+                                                     fileName, &redirect) != FALSE;
+    return sideBySide ? LoadLibraryW(fileName) : LoadSystemLibrary(fileName);
+}
+
+ScopedActivationContext::ScopedActivationContext(HMODULE module, UINT manifestId)
+    : m_context(INVALID_HANDLE_VALUE), m_cookie(0), m_active(false) {
+    ACTCTXW request = {};
+    request.cbSize = sizeof request;
+    request.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    request.hModule = module;
+    request.lpResourceName = MAKEINTRESOURCEW(manifestId);
+    m_context = CreateActCtxW(&request);
+    if (m_context != INVALID_HANDLE_VALUE) m_active = ActivateActCtx(m_context, &m_cookie) != FALSE;
+}
+
+ScopedActivationContext::~ScopedActivationContext() {
+    if (m_active) DeactivateActCtx(0, m_cookie);
+    if (m_context != INVALID_HANDLE_VALUE) ReleaseActCtx(m_context);
 }
 
 void RestrictLibrarySearch() {

@@ -1,0 +1,110 @@
+#include "slideshow/SlideImage.h"
+
+#include <cstdint>
+
+#include "framework/Handles.h"
+#include "slideshow/GdiplusRuntime.h"
+
+namespace {
+
+using namespace Gdiplus;
+
+// A decoded picture as a top-down 32-bit DIB section.
+struct DecodedPicture {
+    ScopedBitmap bitmap;
+    int width = 0;
+    int height = 0;
+    bool alpha = false;
+};
+
+class ScopedImage : NonCopyable {
+public:
+    ScopedImage(const GdiplusApi* api, GpBitmap* image) : m_api(api), m_image(image) {}
+    ~ScopedImage() {
+        if (m_image) m_api->disposeImage(m_image);
+    }
+
+private:
+    const GdiplusApi* m_api;
+    GpBitmap* m_image;
+};
+
+bool HasAlpha(const GdiplusApi* api, GpBitmap* image) {
+    PixelFormat format = 0;
+    UINT flags = 0;
+    api->getImagePixelFormat(image, &format);
+    api->getImageFlags(image, &flags);
+    return (format & (PixelFormatAlpha | PixelFormatPAlpha)) != 0 || (flags & ImageFlagsHasAlpha) != 0;
+}
+
+// c * a / 255, rounded down, for each colour byte; alpha stays.
+void Premultiply(uint8_t* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i, pixels += 4) {
+        const unsigned a = pixels[3];
+        for (int c = 0; c < 3; ++c) pixels[c] = static_cast<uint8_t>(pixels[c] * a / 255);
+    }
+}
+
+bool Decode(const GdiplusApi* api, const std::wstring& path, DecodedPicture* picture) {
+    GpBitmap* image = nullptr;
+    if (api->createBitmapFromFile(path.c_str(), &image) != Ok || !image) return false;
+    ScopedImage owner(api, image);
+    UINT width = 0, height = 0;
+    if (api->getImageWidth(image, &width) != Ok || api->getImageHeight(image, &height) != Ok || width == 0 ||
+        height == 0 || width > 0x4000 || height > 0x4000)
+        return false;
+
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = static_cast<LONG>(width);
+    info.bmiHeader.biHeight = -static_cast<LONG>(height);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || !bits) return false;
+
+    // GDI+ converts straight into the DIB's rows.
+    GpRect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    BitmapData data = {};
+    data.Width = width;
+    data.Height = height;
+    data.Stride = static_cast<INT>(width * 4);
+    data.PixelFormat = PixelFormat32bppARGB;
+    data.Scan0 = bits;
+    if (api->bitmapLockBits(image, &all, ImageLockModeRead | ImageLockModeUserInputBuf, PixelFormat32bppARGB,
+                            &data) != Ok)
+        return false;
+    api->bitmapUnlockBits(image, &data);
+
+    picture->alpha = HasAlpha(api, image);
+    if (picture->alpha) Premultiply(static_cast<uint8_t*>(bits), static_cast<size_t>(width) * height);
+    picture->width = static_cast<int>(width);
+    picture->height = static_cast<int>(height);
+    picture->bitmap.reset(bitmap.release());
+    return true;
+}
+
+}  // namespace
+
+bool DrawPictureFile(const GdiplusApi* api, HWND target, const std::wstring& path, int x, int y, int width,
+                     int height) {
+    DecodedPicture picture;
+    if (!api || !Decode(api, path, &picture)) return false;
+    if (width == 0) width = picture.width;
+    if (height == 0) height = picture.height;
+
+    WindowDC window(target);
+    if (!window.get()) return true;
+    MemoryDC memory(window.get());
+    ScopedSelect select(memory.get(), picture.bitmap.get());
+    if (picture.alpha) {
+        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        GdiAlphaBlend(window.get(), x, y, width, height, memory.get(), 0, 0, picture.width, picture.height, blend);
+    } else {
+        SetStretchBltMode(window.get(), COLORONCOLOR);
+        StretchBlt(window.get(), x, y, width, height, memory.get(), 0, 0, picture.width, picture.height, SRCCOPY);
+    }
+    return true;
+}

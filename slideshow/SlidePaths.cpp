@@ -1,0 +1,40 @@
+#include "slideshow/SlidePaths.h"
+
+#include <windows.h>
+
+#include "framework/Module.h"
+
+namespace {
+
+// The module's file name cut before its last backslash; a name without one is taken whole.
+std::wstring ModuleFolder(HMODULE module) {
+    const std::wstring path = ModuleFileName(module);
+    const size_t slash = path.rfind(L'\\');
+    return slash == std::wstring::npos ? path : path.substr(0, slash);
+}
+
+std::string ToAnsiPath(const std::wstring& path) {
+    const int length = WideCharToMultiByte(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    if (length <= 0) return std::string();
+    std::string narrow(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), &narrow[0], length, nullptr,
+                        nullptr);
+    return narrow;
+}
+
+}  // namespace
+
+const std::string& GetLibraryFolder() {
+    static const std::string folder = ToAnsiPath(ModuleFolder(ThisModule()));
+    return folder;
+}
+
+const std::wstring& GetProgramFolder() {
+    static const std::wstring folder = ModuleFolder(nullptr);
+    return folder;
+}
+
+std::wstring PicturePath(const std::wstring& name) { return GetProgramFolder() + L"\\images\\" + name; }
+
+std::wstring IconPath(const wchar_t* file) { return GetProgramFolder() + L"\\icons\\" + file; }

@@ -1,0 +1,14 @@
+// Where the slideshow finds its files: the settings beside the library, the pictures
+// and icons in the host program's "images" and "icons" folders.
+#pragma once
+
+#include <string>
+
+// The library's own folder in the ANSI code page (for the narrow settings paths).
+const std::string& GetLibraryFolder();
+// The host program's folder.
+const std::wstring& GetProgramFolder();
+
+std::wstring PicturePath(const std::wstring& name);
+// file: "close.png", "left.png" or "right.png".
+std::wstring IconPath(const wchar_t* file);
