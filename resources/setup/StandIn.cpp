@@ -1,5 +1,5 @@
 // A stand-in for a program that the installer starts but that this kit does not make
-// (the product's launcher, the runtime redistributable). It records that it ran, in a
+// (the runtime redistributable). It records that it ran, in a
 // file next to itself named after it with ".ran" appended (its command line inside),
 // and exits with status 0.
 #include <windows.h>
