@@ -43,5 +43,6 @@ private:
     CStatic2 m_wndClose;
     CStatic m_picture;
     bool m_bCloseAllowed = false;
+    int32_t m_nFailedPaintIndex = -1;  // the picture whose failed paint was last reported
     SlideView* m_pView = nullptr;  // from OnInitDialog until the window goes
 };

@@ -9,7 +9,7 @@ namespace {
 
 using namespace Gdiplus;
 
-// A decoded picture as a top-down 32-bit DIB section.
+// A decoded picture as a top-down DIB section: 32 bits with premultiplied alpha, or 24.
 struct DecodedPicture {
     ScopedBitmap bitmap;
     int width = 0;
@@ -54,32 +54,36 @@ bool Decode(const GdiplusApi* api, const std::wstring& path, DecodedPicture* pic
         height == 0 || width > 0x4000 || height > 0x4000)
         return false;
 
+    // Pictures with alpha become 32-bit DIBs, the others 24-bit ones: GDI+ then copies
+    // their rows as they are instead of converting every pixel.
+    const bool alpha = HasAlpha(api, image);
+    const PixelFormat format = alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB;
+    const UINT stride = alpha ? width * 4 : (width * 3 + 3) & ~3u;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = static_cast<LONG>(width);
     info.bmiHeader.biHeight = -static_cast<LONG>(height);
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biBitCount = alpha ? 32 : 24;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap || !bits) return false;
 
-    // GDI+ converts straight into the DIB's rows.
+    // GDI+ writes straight into the DIB's rows.
     GpRect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
     BitmapData data = {};
     data.Width = width;
     data.Height = height;
-    data.Stride = static_cast<INT>(width * 4);
-    data.PixelFormat = PixelFormat32bppARGB;
+    data.Stride = static_cast<INT>(stride);
+    data.PixelFormat = format;
     data.Scan0 = bits;
-    if (api->bitmapLockBits(image, &all, ImageLockModeRead | ImageLockModeUserInputBuf, PixelFormat32bppARGB,
-                            &data) != Ok)
+    if (api->bitmapLockBits(image, &all, ImageLockModeRead | ImageLockModeUserInputBuf, format, &data) != Ok)
         return false;
     api->bitmapUnlockBits(image, &data);
 
-    picture->alpha = HasAlpha(api, image);
-    if (picture->alpha) Premultiply(static_cast<uint8_t*>(bits), static_cast<size_t>(width) * height);
+    picture->alpha = alpha;
+    if (alpha) Premultiply(static_cast<uint8_t*>(bits), static_cast<size_t>(width) * height);
     picture->width = static_cast<int>(width);
     picture->height = static_cast<int>(height);
     picture->bitmap.reset(bitmap.release());

@@ -59,31 +59,34 @@ void SlideView::ReportLoadFailures(int failures) const {
     for (int i = 0; i < failures && !Stopped(); ++i) AfxMessageBox(m_hDialog, kLoadFailed, MB_OK);
 }
 
-void SlideView::DrawSlideAt(int index, int x) {
+int SlideView::DrawSlideAt(int index, int x, bool report) {
     int failures = 0;
     {
         ScopedLock frame(FrameLock());
-        if (Stopped()) return;
+        if (Stopped()) return 0;
         failures += DrawSlideLocked(index, x) ? 0 : 1;
     }
-    ReportLoadFailures(failures);
+    if (report) ReportLoadFailures(failures);
+    return failures;
 }
 
-void SlideView::DrawIcons() {
+int SlideView::DrawIcons(bool report) {
     int failures = 0;
     {
         ScopedLock frame(FrameLock());
-        if (Stopped()) return;
+        if (Stopped()) return 0;
         failures += DrawPictureLocked(m_hCloseIcon, IconPath(L"close.png"), 0, 0, 0, 0) ? 0 : 1;
-        if (Slides().Count() >= 2) {
-            const RECT left = LeftArea(), right = RightArea();
+        const RECT left = LeftArea(), right = RightArea();
+        // Not before the layout has placed the arrow areas.
+        if (Slides().Count() >= 2 && !IsRectEmpty(&right)) {
             if (bShowLeft && !DrawPictureLocked(m_hDialog, IconPath(L"left.png"), left.left, left.top, 0, 0))
                 ++failures;
             if (bShowRight && !DrawPictureLocked(m_hDialog, IconPath(L"right.png"), right.left, right.top, 0, 0))
                 ++failures;
         }
     }
-    ReportLoadFailures(failures);
+    if (report) ReportLoadFailures(failures);
+    return failures;
 }
 
 bool SlideView::DrawStep(bool next, int x) {

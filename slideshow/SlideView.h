@@ -29,14 +29,17 @@ public:
     std::atomic<bool> bShowLeft{false};
     std::atomic<bool> bShowRight{false};
 
-    // Each drawing takes the frame lock, draws nothing once the window is going, and
-    // shows the load-failure box for each picture that could not be loaded after
-    // letting go of the lock. Out-of-range indexes draw nothing.
-    void DrawSlideAt(int index, int x);
-    void DrawIcons();
+    // Each drawing takes the frame lock and draws nothing once the window is going.
+    // For each picture that could not be loaded it shows the load-failure box after
+    // letting go of the lock, unless told not to; it returns how many failed.
+    // Out-of-range indexes draw nothing.
+    int DrawSlideAt(int index, int x, bool report = true);
+    int DrawIcons(bool report = true);
     // One frame of an animation: the leaving picture at x and the current one beside
     // it, both read from the current index now. False once the window is going.
     bool DrawStep(bool next, int x);
+
+    void ReportLoadFailures(int failures) const;
 
     // The window is going: after this returns nothing is drawn any more, and the
     // load-failure boxes that animation threads show are closed. Window thread only.
@@ -52,7 +55,6 @@ private:
     // With the frame lock held: false when the picture could not be loaded.
     bool DrawPictureLocked(HWND target, const std::wstring& path, int x, int y, int width, int height);
     bool DrawSlideLocked(int index, int x);
-    void ReportLoadFailures(int failures) const;
 
     std::atomic<long> m_nRefs{1};
     GdiplusUser m_gdiplus;

@@ -6,6 +6,7 @@
 #include "framework/App.h"
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
+#include "framework/Module.h"
 
 namespace {
 
@@ -155,6 +156,48 @@ TEST(Dialog, ModelessDialogDeletesItselfWhenItsWindowGoes) {
     EXPECT_FALSE(IsWindow(hwnd));
 }
 
+// Destroys its own window from inside a handler, then still uses the object there.
+class DestroyInHandlerDlg : public CDialog {
+public:
+    DestroyInHandlerDlg(bool* deleted, bool* deletedTooEarly)
+        : CDialog(kProbeTemplate), m_deleted(deleted), m_deletedTooEarly(deletedTooEarly) {}
+    ~DestroyInHandlerDlg() override {
+        *m_deleted = true;
+        *m_deletedTooEarly = m_bInHandler;
+    }
+    static const UINT WM_DESTROY_SELF = WM_APP + 7;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_DESTROY_SELF) {
+            m_bInHandler = true;
+            DestroyWindow();
+            m_nAfter = 1;  // the object must still be there
+            m_bInHandler = false;
+            return 0;
+        }
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+    void PostNcDestroy() override { delete this; }
+
+private:
+    bool* m_deleted;
+    bool* m_deletedTooEarly;
+    bool m_bInHandler = false;
+    int m_nAfter = 0;
+};
+
+TEST(Dialog, SelfDeletionWaitsForTheHandlerThatDestroyedTheWindow) {
+    bool deleted = false, tooEarly = true;
+    auto* dialog = new DestroyInHandlerDlg(&deleted, &tooEarly);
+    ASSERT_TRUE(dialog->Create(kProbeTemplate));
+    HWND hwnd = dialog->m_hWnd;
+    SendMessageW(hwnd, DestroyInHandlerDlg::WM_DESTROY_SELF, 0, 0);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(tooEarly) << "deleted while its handler still ran";
+}
+
 class ModelessMainApp : public CWinApp {
 public:
     bool deleted = false;
@@ -202,6 +245,41 @@ TEST(ResourceHandle, ScopedSwitchRestoresThePreviousModule) {
         EXPECT_EQ(other, AfxGetResourceHandle());
     }
     EXPECT_EQ(own, AfxGetResourceHandle());
+}
+
+// A library switches the module on its host's thread while other threads keep theirs.
+TEST(ResourceHandle, SwitchBelongsToTheCallingThread) {
+    struct Seen {
+        HINSTANCE before = nullptr, during = nullptr;
+        HANDLE switched = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE checked = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    } seen;
+    HMODULE other = GetModuleHandleW(L"kernel32.dll");
+    HMODULE third = GetModuleHandleW(L"user32.dll");
+    ScopedResourceHandle mine(other);
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* param) -> DWORD {
+            auto* s = static_cast<Seen*>(param);
+            s->before = AfxGetResourceHandle();
+            ScopedResourceHandle theirs(GetModuleHandleW(L"user32.dll"));
+            s->during = AfxGetResourceHandle();
+            SetEvent(s->switched);
+            WaitForSingleObject(s->checked, 5000);
+            return 0;
+        },
+        &seen, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(seen.switched, 5000));
+    EXPECT_EQ(other, AfxGetResourceHandle()) << "another thread's switch reached this one";
+    SetEvent(seen.checked);
+    WaitForSingleObject(thread, 5000);
+    CloseHandle(thread);
+    CloseHandle(seen.switched);
+    CloseHandle(seen.checked);
+    EXPECT_EQ(ThisModule(), seen.before) << "a new thread starts with this module";
+    EXPECT_EQ(third, seen.during);
+    EXPECT_EQ(other, AfxGetResourceHandle());
 }
 
 }  // namespace

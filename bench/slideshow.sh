@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Benchmark: the pace of a slide animation of Pixavon.dll (x86_64 build, under wine64 on
+# an Xvfb screen) with the demo slides. Each of RUNS switches by hand (default 10,
+# alternately next and back) is timed from the start of its animation thread to its
+# end: 18 steps with 20 ms waits (360 ms) plus the final frame and the icons, each
+# frame loading and decoding two pictures. Prints each run, the median and the time
+# each step takes beyond its wait. Display: KESTRANE_DISPLAY (default :77).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+runs=${RUNS:-10}
+build=$top/build/x86_64
+work=$top/build/bench/slideshow
+display=${KESTRANE_DISPLAY:-:77}
+
+cmake --build "$build" --target Pixavon slides_art host_lockwren >/dev/null
+mkdir -p "$work/lib"
+x86_64-w64-mingw32-g++-posix -O2 -static -municode -o "$work/pace.exe" "$top/bench/slideshow/pace.cpp"
+cp "$build/bin/Pixavon.dll" "$work/lib/"
+cp -r "$build/art/slides/images" "$build/art/slides/icons" "$work/"
+# The demo slides with a switch time no run reaches, encrypted as the build does it.
+printf '[Images]\r\nswitchTime=600\r\nswitchImages=1.jpg|2.png|3.jpg|4.png\r\n' >"$work/settings.ini"
+printf '%s\n' "$(sed -n 's/^KESTRANE_SLIDESHOW_PASSPHRASE:STRING=//p' "$build/CMakeCache.txt")" >"$work/passphrase.txt"
+rm -f "$work/lib/sys_window.ini"
+"$build/host-tools/bin/lockwren" --passphrase-file "$work/passphrase.txt" encrypt "$work/settings.ini" \
+  "$work/lib/sys_window.ini" >/dev/null
+rm -f "$work/passphrase.txt"
+
+export KESTRANE_WINE_ROOT=$work/wine KESTRANE_DISPLAY=$display
+bash "$top/scripts/wine-env.sh" up >/dev/null
+trap 'bash "$top/scripts/wine-env.sh" down' EXIT
+DISPLAY=$display xdotool mousemove 2 2 2>/dev/null || true
+"$top/scripts/wine-run.sh" "$work/pace.exe" "$runs"

@@ -1,0 +1,88 @@
+// Benchmark host for bench/slideshow.sh: loads lib\Pixavon.dll, shows the slides, then
+// switches by hand RUNS times (next, then back) and times each animation thread from
+// its start to its end. Prints one line per run and the median.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::set<DWORD> Threads() {
+    std::set<DWORD> ids;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ids.insert(entry.th32ThreadID);
+    CloseHandle(snapshot);
+    return ids;
+}
+
+void Pump(DWORD ms) {
+    const DWORD start = GetTickCount();
+    do {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    } while (GetTickCount() - start < ms);
+}
+
+BOOL CALLBACK FindDialog(HWND hwnd, LPARAM found) {
+    if (IsWindowVisible(hwnd) && GetDlgItem(hwnd, 5003)) *reinterpret_cast<HWND*>(found) = hwnd;
+    return TRUE;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const int runs = argc > 1 ? _wtoi(argv[1]) : 10;
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring dll(path);
+    dll = dll.substr(0, dll.rfind(L'\\')) + L"\\lib\\Pixavon.dll";
+    HMODULE library = LoadLibraryW(dll.c_str());
+    if (!library) return 1;
+    auto show = reinterpret_cast<int(__cdecl*)()>(reinterpret_cast<void*>(GetProcAddress(library, "showWindow")));
+    show();
+    HWND window = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindDialog, reinterpret_cast<LPARAM>(&window));
+    if (!window) return 1;
+    Pump(500);
+
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const std::set<DWORD> before = Threads();
+        LARGE_INTEGER start, end;
+        SendMessageW(window, WM_COMMAND, i % 2 == 0 ? 5001 : 5000, 0);  // the thread starts here
+        QueryPerformanceCounter(&start);
+        HANDLE thread = nullptr;
+        for (DWORD id : Threads())
+            if (!before.count(id)) thread = OpenThread(SYNCHRONIZE, FALSE, id);
+        if (!thread) return 2;
+        while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) Pump(0);
+        QueryPerformanceCounter(&end);
+        CloseHandle(thread);
+        const double ms = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
+        times.push_back(ms);
+        std::printf("run %d (%s): %.1f ms\n", i + 1, i % 2 == 0 ? "next" : "previous", ms);
+        Pump(200);
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    std::printf("median %.1f ms for 18 steps (360 ms of waits): %.1f ms per step beyond the wait\n", median,
+                (median - 360.0) / 18.0);
+    PostMessageW(window, WM_COMMAND, 5002, 0);
+    Pump(300);
+    return 0;
+}

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# slideshow_test driver: $1 the test program, $2 its work folder.
+# 1. Both Pixavon.dll images: the one export, imports by the kit's rule, and a link that
+#    took no encryption code of the crypto library (read from the link map).
+# 2. The test program runs from a host folder laid out as the product's: images\ and
+#    icons\ beside it, the library in lib\ (where each test writes its settings).
+# 3. The demo payload's launcher shows the demo slides and ends when they are closed.
+set -u
+test_exe=$1 work=$2
+top=$KESTRANE_SOURCE_DIR
+export DISPLAY=$KESTRANE_DISPLAY
+python=/usr/bin/python3
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+check_dll() { # objdump, build tree
+  local objdump=$1 tree=$2 dll=$2/bin/Pixavon.dll map=$2/slideshow/Pixavon.map exports
+  if [ ! -f "$dll" ]; then fail "missing: $dll"; return; fi
+  exports=$("$objdump" -p "$dll" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/\[/ && NR > 1 {print $NF}' | tr '\n' ' ')
+  [ "$exports" = "showWindow " ] || fail "$dll exports: $exports"
+  bash "$top/tests/install/setup_imports.sh" "$dll" || fail "$dll imports"
+  if [ ! -f "$map" ]; then fail "missing link map $map"; return; fi
+  grep -q 'my_aes_decrypt\.cpp\.obj' "$map" || fail "$map: the decryption code is not linked in"
+  if grep -E '(aes_encrypt|aes_ni_encrypt|my_aes_encrypt)\.cpp\.obj' "$map"; then
+    fail "$dll links encryption code"
+  else
+    echo "ok: $dll exports $exports and links no encryption code"
+  fi
+}
+check_dll x86_64-w64-mingw32-objdump "$KESTRANE_BINARY_DIR"
+if [ -n "${KESTRANE_I686_DIR:-}" ]; then
+  check_dll i686-w64-mingw32-objdump "$KESTRANE_I686_DIR"
+  bash "$top/tests/install/setup_imports.sh" "$KESTRANE_I686_DIR/bin/StartUp.exe" || fail "StartUp.exe imports"
+else
+  fail "KESTRANE_I686_DIR is not set: the i686 image was not checked"
+fi
+
+# Without a window manager Wine waits two seconds for every captioned window it hides
+# (each message box the tests answer): this program's windows are not left to one.
+"$top/scripts/wine-run.sh" reg add 'HKCU\Software\Wine\AppDefaults\slideshow_test.exe\X11 Driver' \
+  /v Managed /d N /f >/dev/null || fail "the test program's Wine settings"
+
+host=$work/host
+rm -rf "$host" && mkdir -p "$host/lib"
+cp "$test_exe" "$host/"
+cp "$KESTRANE_BINARY_DIR/bin/Pixavon.dll" "$host/lib/"
+$python "$(dirname "$0")/make_fixtures.py" "$host"
+"$top/scripts/wine-run.sh" "$host/$(basename "$test_exe")" || fail "in-process tests"
+if [ -f "$host/mid-animation.bmp" ]; then
+  convert "$host/mid-animation.bmp" "$work/mid-animation.png" && echo "saved $work/mid-animation.png"
+fi
+
+# The demo payload, unpacked as setup would, and its launcher.
+demo=$work/demo
+rm -rf "$demo" && mkdir -p "$demo"
+$python - "$KESTRANE_BINARY_DIR/resources/setup/payload.zip" "$demo" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    for info in z.infolist():
+        if info.filename.isascii():
+            z.extract(info, sys.argv[2])
+PY
+status=$work/launcher-status
+rm -f "$status"
+( "$top/scripts/wine-run.sh" "$demo/StartUp.exe"; echo $? >"$status" ) &
+find_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --classname startup.exe 2>/dev/null); do
+    if xwininfo -id "$id" | grep -q 'Width: 650' && xwininfo -id "$id" | grep -q 'Height: 380'; then
+      echo "$id"; return 0
+    fi
+  done
+  return 1
+}
+wait_for() { # seconds, command...
+  local deadline=$((SECONDS + $1)); shift
+  until "$@"; do [ $SECONDS -lt $deadline ] || return 1; sleep 0.1; done
+}
+xdotool mousemove 2 2
+if ! wait_for 60 find_window >/dev/null; then
+  fail "the launcher showed no slideshow window"
+else
+  id=$(find_window)
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  shot=$work/demo-slides.png
+  # The first slide as drawn by the art script, on the screen where the window is.
+  if ! wait_for 20 bash -c "xwd -root -silent | convert xwd:- '$shot' && $python - '$shot' '$demo/images/1.jpg' $X $Y <<'PY'
+import sys
+from PIL import Image
+shot = Image.open(sys.argv[1]).convert('RGB')
+slide = Image.open(sys.argv[2]).convert('RGB')
+x, y = int(sys.argv[3]), int(sys.argv[4])
+worst = 0
+for py in range(50, 370, 16):
+    for px in range(60, 590, 16):
+        a, b = shot.getpixel((x + px, y + py)), slide.getpixel((px, py))
+        worst = max(worst, max(abs(a[i] - b[i]) for i in range(3)))
+sys.exit(0 if worst <= 12 else 1)
+PY"; then
+    fail "the launcher's window does not show the first demo slide"
+  else
+    echo "ok: the launcher shows the first demo slide (saved $shot)"
+  fi
+  # The close icon (the template's control 5002 near the top right corner).
+  xdotool mousemove $((X + 629)) $((Y + 19)) sleep 0.2 mousemove $((X + 630)) $((Y + 19)) sleep 0.2 click 1
+  wait_for 15 test -s "$status" || fail "the launcher did not end when the slideshow was closed"
+  [ -s "$status" ] && { [ "$(cat "$status")" = 0 ] || fail "the launcher ended with $(cat "$status")"; }
+fi
+
+[ $failures -eq 0 ] && echo "slideshow_test driver: all passed"
+[ $failures -eq 0 ]
