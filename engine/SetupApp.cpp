@@ -15,12 +15,7 @@ namespace {
 // binds one (a load by bare name is then resolved there alone), else by full path from
 // the system folder. It stays loaded, as the classes it registers need it.
 bool InitCommonControlClasses(DWORD classes) {
-    static const wchar_t kName[] = L"comctl32.dll";
-    ACTCTX_SECTION_KEYED_DATA redirect = {};
-    redirect.cbSize = sizeof redirect;
-    const bool sideBySide = FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION,
-                                                     kName, &redirect) != FALSE;
-    HMODULE module = sideBySide ? LoadLibraryW(kName) : LoadSystemLibrary(kName);
+    HMODULE module = LoadBoundSystemLibrary(L"comctl32.dll");
     if (!module) return false;
     typedef BOOL(WINAPI * InitFn)(const INITCOMMONCONTROLSEX*);
     auto init = reinterpret_cast<InitFn>(

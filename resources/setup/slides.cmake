@@ -15,6 +15,7 @@ ExternalProject_Add(host_lockwren
                    -DKESTRANE_SLIDESHOW_PASSPHRASE:STRING=${KESTRANE_SLIDESHOW_PASSPHRASE}
   BUILD_COMMAND ${CMAKE_COMMAND} --build ${host_tools} --target lockwren
   BUILD_BYPRODUCTS ${host_lockwren}
+  BUILD_ALWAYS ON  # the crypto sources may have changed
   INSTALL_COMMAND ""
   EXCLUDE_FROM_ALL ON)
 
@@ -27,7 +28,7 @@ add_custom_command(OUTPUT ${slides_out}/sys_window.ini
   COMMAND ${CMAKE_COMMAND} -E rm -f ${slides_out}/sys_window.ini
   COMMAND ${host_lockwren} --passphrase-file ${slides_out}/passphrase.txt
           encrypt ${slides_out}/sys_window.plain.ini ${slides_out}/sys_window.ini
-  DEPENDS host_lockwren ${slides_out}/sys_window.plain.ini ${slides_out}/passphrase.txt
+  DEPENDS host_lockwren ${host_lockwren} ${slides_out}/sys_window.plain.ini ${slides_out}/passphrase.txt
   COMMENT "Encrypting the demo slideshow's settings"
   VERBATIM)
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include <kestrane_settings.h>
@@ -44,6 +45,22 @@ TEST(SlidePictures, JpegIsOpaqueAndAlphaPictureBlends) {
     const COLORREF blended = RGB(Over(0, 200), Over(0, 40), Over(255, 40));
     PumpWhile([&] { return !Near(host.Pixel(5, 100), blended, 6); }, 4000);
     EXPECT_TRUE(ColourIs(host.Pixel(5, 100), blended, 6));
+}
+
+// The driver plants a gdiplus.dll (some other library) beside the host and the library.
+TEST(SlidePictures, GdiplusComesFromTheSystemNotFromBesideTheProgram) {
+    SlideshowHost host;
+    ASSERT_TRUE(host.Show(SettingsText(60, "s1.jpg")));
+    PumpFor(100);
+    EXPECT_TRUE(ColourIs(host.Pixel(325, 100), kRed, 6));
+    HMODULE gdiplus = GetModuleHandleW(L"gdiplus.dll");
+    ASSERT_NE(nullptr, gdiplus);
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(gdiplus, path, MAX_PATH);
+    const std::string loaded = path;
+    std::printf("gdiplus.dll loaded from %s\n", loaded.c_str());
+    EXPECT_NE(0u, loaded.find('\\'));
+    EXPECT_EQ(std::string::npos, loaded.find(ProgramFolder())) << loaded;
 }
 
 TEST(SlidePictures, SmallPictureIsStretchedToTheWindow) {

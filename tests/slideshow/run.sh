@@ -44,6 +44,9 @@ host=$work/host
 rm -rf "$host" && mkdir -p "$host/lib"
 cp "$test_exe" "$host/"
 cp "$KESTRANE_BINARY_DIR/bin/Pixavon.dll" "$host/lib/"
+# Decoys: a library named gdiplus.dll where a load by bare name would look first.
+cp "$KESTRANE_BINARY_DIR/bin/Lockwren.dll" "$host/gdiplus.dll"
+cp "$KESTRANE_BINARY_DIR/bin/Lockwren.dll" "$host/lib/gdiplus.dll"
 $python "$(dirname "$0")/make_fixtures.py" "$host"
 "$top/scripts/wine-run.sh" "$host/$(basename "$test_exe")" || fail "in-process tests"
 if [ -f "$host/mid-animation.bmp" ]; then
