@@ -38,6 +38,7 @@ private:
     void DrawIcons();
     void PaintNow();
     void SwitchByHand(bool next);
+    void Animate(bool next);
     bool InButtonArea(POINT screenPoint, int grow) const;
 
     CStatic2 m_wndClose;
