@@ -57,10 +57,10 @@ bool StartProgram(const std::wstring& path, bool wait, DWORD timeoutMs) {
 void InstallDotNet20(const std::wstring& tempDir, const FailureReport& report) {
     if (IsDotNet20Installed()) return;
     const std::wstring installer = tempDir + L"~dotnet2.0.exe";
-    const std::string narrow = ToAnsi(installer);
+    std::string narrow;
     // Without a temporary folder the name would be relative: written to, and started
     // from, whatever the current folder is.
-    if (tempDir.empty() || narrow.empty() ||
+    if (tempDir.empty() || !ToAnsiPath(installer, narrow) ||
         !ExtractResourceToFile(narrow.c_str(), IDR_RUNTIME, RUNTIME_TYPE)) {
         if (report) report(L".net环境安装失败！请手动安装");
         return;
