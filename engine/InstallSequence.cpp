@@ -57,7 +57,9 @@ void DeleteWithRetries(const std::wstring& path) {
 
 bool IsClientInstalled() {
     // Classes\Apps is shared by 32- and 64-bit programs, so the default view is right.
-    wchar_t registered[128] = {};  // 256 bytes
+    // 256 bytes are read; the extra character keeps a value stored without its
+    // terminator terminated.
+    wchar_t registered[128 + 1] = {};
     DWORD type = 0, size = sizeof registered - sizeof(wchar_t);
     if (ReadRegistryValue(HKEY_CLASSES_ROOT, L"Apps", L"URL Protocol", &type, registered, &size) &&
         (type == REG_SZ || type == REG_EXPAND_SZ) && registered[0]) {
@@ -81,8 +83,9 @@ void RunClientInstaller(const std::wstring& installDir) {
         if (!PathExists(installer)) return;
         if (!IsClientInstalled()) {
             ScopedHandle process;
-            if (ShellStart(installer, L"open", L"-silent", SW_HIDE, SEE_MASK_NOCLOSEPROCESS,
-                           process) &&
+            // A start that fails is no reason to stop: no error box for anyone to answer.
+            if (ShellStart(installer, L"open", L"-silent", SW_HIDE,
+                           SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI, process) &&
                 process.valid())
                 WaitForSingleObject(process.get(), INFINITE);
         }
@@ -112,14 +115,19 @@ bool CTarnwickInstallerDlg::RunInstallSequence(const FailureReport& runtimeFailu
         OutputDebugStringA("***temporary or install folder unknown");
         return Finish(false);
     }
-    const std::wstring archive = m_strTempDir + L"~temp.install.data.zip";
-    const std::string narrowArchive = ToAnsi(archive);
-    if (narrowArchive.empty() ||
-        !ExtractResourceToFile(narrowArchive.c_str(), IDR_INSTALLDATA, INSTALLDATA_TYPE))
+    // The folder is emptied through its wide name and filled through its narrow one:
+    // both must name the same folder before anything is touched.
+    std::string narrowArchive, narrowInstallDir;
+    if (!ToAnsiPath(m_strTempDir + L"~temp.install.data.zip", narrowArchive) ||
+        !ToAnsiPath(m_strInstallDir, narrowInstallDir)) {
+        OutputDebugStringA("***temporary or install folder outside the code page");
+        return Finish(false);
+    }
+    if (!ExtractResourceToFile(narrowArchive.c_str(), IDR_INSTALLDATA, INSTALLDATA_TYPE))
         return Finish(false);
 
     DeleteDirectory(m_strInstallDir.c_str(), false);
-    if (!UnpackPayload(narrowArchive, ToAnsi(m_strInstallDir))) return Finish(false);
+    if (!UnpackPayload(narrowArchive, narrowInstallDir)) return Finish(false);
 
     m_strStartUpPath = m_strInstallDir + L"StartUp.exe";
     CreateShortcuts(m_strInstallDir + L"uninstall.exe", m_strStartUpPath);
