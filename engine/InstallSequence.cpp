@@ -6,6 +6,7 @@
 #include <string>
 
 #include "archive/Unzipper.h"
+#include "engine/InstallCheck.h"
 #include "winutil/FileUtil.h"
 #include "engine/ResourceFile.h"
 #include "engine/Runtime.h"
@@ -126,14 +127,24 @@ bool CTarnwickInstallerDlg::RunInstallSequence(const FailureReport& runtimeFailu
     if (!ExtractResourceToFile(narrowArchive.c_str(), IDR_INSTALLDATA, INSTALLDATA_TYPE))
         return Finish(false);
 
+    // Emptying is what cannot be undone: a reinstall that is bound to fail must leave
+    // the working install as it is.
+    std::wstring cause;
+    if (!CheckInstallCanSucceed(narrowArchive, m_strInstallDir, narrowInstallDir, cause)) {
+        OutputDebugStringW(cause.c_str());
+        return Finish(false);
+    }
     DeleteDirectory(m_strInstallDir.c_str(), false);
     if (!UnpackPayload(narrowArchive, narrowInstallDir)) return Finish(false);
 
     m_strStartUpPath = m_strInstallDir + L"StartUp.exe";
-    CreateShortcuts(m_strInstallDir + L"uninstall.exe", m_strStartUpPath);
+    // Both failures below leave a product that cannot be reached or cannot run; the
+    // remaining steps are still done.
+    const bool linked = CreateShortcuts(m_strInstallDir + L"uninstall.exe", m_strStartUpPath);
+    if (!linked) OutputDebugStringA("***no shortcuts in either scope");
     RunClientInstaller(m_strInstallDir);
-    InstallDotNet20(runtimeFailure);
-    return Finish(true);
+    const bool runtime = InstallDotNet20(runtimeFailure);
+    return Finish(linked && runtime);
 }
 
 bool CTarnwickInstallerDlg::Finish(bool succeeded) {
@@ -153,8 +164,8 @@ bool CTarnwickInstallerDlg::CreateShortcutsIn(const std::wstring& uninstallerPat
                                allUsers);
 }
 
-void CTarnwickInstallerDlg::InstallDotNet20(const FailureReport& report) {
-    ::InstallDotNet20(m_strTempDir, report);
+bool CTarnwickInstallerDlg::InstallDotNet20(const FailureReport& report) {
+    return ::InstallDotNet20(m_strTempDir, report);
 }
 
 // Runs on the install worker; the box is modal to the wizard, and the worker goes on
