@@ -403,5 +403,27 @@ WINEDEBUG=-all timeout 120 $wine "$work/files/setup_badclient.exe" -silent
 rc=$?
 expect "client installer no program: no box, exit status 0" [ "$rc" = 0 ]
 
+# --- Two setups at once ----------------------------------------------------------------------
+# The first is held in its runtime step (the stand-in waits on a marker); the second
+# must leave at once without changing anything.
+reset
+set_dotnet none
+: >"$temp_dir/~dotnet2.0.exe.wait"
+WINEDEBUG=-all $wine "$work/files/setup_test.exe" -silent &
+first=$!
+for _ in $(seq 600); do [ -e "$temp_dir/~dotnet2.0.exe" ] && break; sleep 0.1; done
+listing "$work/during.txt"
+ls -A "$temp_dir" | sort >"$work/temp_during.txt"
+run_setup "$work/files/setup_test.exe" -silent
+listing "$work/now.txt"
+expect "two setups: the second exits -1" [ "$rc" = 255 ]
+expect "two setups: the second changed nothing" \
+    bash -c 'cmp -s "$1" "$2" && [ "$(ls -A "$3" | sort)" = "$(cat "$4")" ]' _ \
+    "$work/during.txt" "$work/now.txt" "$temp_dir" "$work/temp_during.txt"
+rm -f "$temp_dir/~dotnet2.0.exe.wait"
+wait "$first"
+expect "two setups: the first exits 0" [ "$?" = 0 ]
+expect "two setups: the final tree is complete" tree_is "$work/files/test_payload.zip" VantrelCenter_Client.exe
+
 echo "install scenarios: $failed failed"
 [ "$failed" -eq 0 ]
