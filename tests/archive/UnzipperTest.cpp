@@ -388,8 +388,12 @@ TEST(UnzipperCheck, ReadsTheDirectoryAndChecksEveryName) {
         ASSERT_GT(zip.GetEntryCount(), 0);
         UnzipCheck check;
         EXPECT_EQ(c.passes, zip.CheckAll(folder.c_str(), false, check));
-        if (c.failed) EXPECT_STREQ(c.failed, check.szFailedEntry);
-        if (c.size) EXPECT_EQ(c.size, check.qwTotalSize);
+        if (c.failed) {
+            EXPECT_STREQ(c.failed, check.szFailedEntry);
+        }
+        if (c.size) {
+            EXPECT_EQ(c.size, check.qwTotalSize);
+        }
         if (c.passes && !c.size) {
             // readme.txt, data.bin, top.txt and the empty file
             EXPECT_EQ(40u * 25 + sourceSize.size() + 4 + 0, check.qwTotalSize);
