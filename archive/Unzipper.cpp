@@ -52,6 +52,40 @@ bool LiesInside(const char* folder, const char* target) {
     return _wcsnicmp(full.c_str(), base.c_str(), base.size()) == 0 && full[base.size()] == L'\\';
 }
 
+// Unpacking never writes through a link: a folder or file on the way from folder to
+// target (folder itself excluded) that is a reparse point fails the entry, since what
+// it points to lies outside the tree.
+bool PassesThroughLink(const char* folder, const std::string& target) {
+    size_t start = strlen(folder);
+    while (start < target.size() && target[start] == '\\') ++start;
+    for (const char* p = target.c_str() + start;; p = NextAnsiChar(p)) {
+        const bool end = *p == '\0';
+        if (end || IsAnsiCharAt(p, '\\')) {
+            const std::string prefix(target.c_str(), p);
+            const DWORD attributes = GetFileAttributesA(prefix.c_str());
+            if (attributes == INVALID_FILE_ATTRIBUTES) return false;  // nothing further exists
+            if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+            if (end) return false;
+        }
+    }
+}
+
+// A name flagged UTF-8 (as zip tools store names outside ASCII) in the ANSI code page;
+// false when it has no exact form there.
+bool Utf8NameToAnsi(char* name, size_t size) {
+    const int wideLength = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, nullptr, 0);
+    if (wideLength <= 0) return false;
+    std::wstring wide(static_cast<size_t>(wideLength), L'\0');
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, &wide[0], wideLength) != wideLength)
+        return false;
+    std::string narrow;
+    if (!ToAnsiPath(wide.c_str(), narrow) || narrow.size() + 1 > size) return false;
+    memcpy(name, narrow.c_str(), narrow.size() + 1);
+    return true;
+}
+
+const unsigned long kUtf8NameFlag = 0x800;  // general purpose bit 11
+
 // Creation and last-write time from the entry's DOS stamp read as local time.
 void SetEntryTimes(const char* path, DWORD dosDateTime) {
     ScopedHandle file(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
@@ -131,6 +165,9 @@ bool Unzipper::GetEntryInfo(UnzipEntryInfo& info) {
                               info.szComment, sizeof info.szComment - 1) != UNZ_OK)
         return false;
     info.bNameTruncated = stored.size_filename > sizeof info.szName - 1;
+    if ((stored.flag & kUtf8NameFlag) && !info.bNameTruncated && !Utf8NameToAnsi(info.szName, sizeof info.szName)) {
+        info.bNameOutsideCodePage = true;  // szName keeps the stored bytes, for messages only
+    }
     for (char* p = info.szName; *p; ++p)
         if (*p == '/') *p = '\\';  // never a trail byte of a double-byte character
     info.dwVersionMadeBy = stored.version;
@@ -160,25 +197,53 @@ bool Unzipper::ExtractAll(const char* folder, bool ignorePaths) {
     }
 }
 
-bool Unzipper::ExtractEntry(const char* folder, bool ignorePaths) {
-    if (!m_uzFile) return false;
-    if (!folder) folder = m_szDefaultFolder;
-    if (MakeDirectory(folder) != kFileOk) return false;
-    UnzipEntryInfo info;
-    if (!GetEntryInfo(info) || info.bNameTruncated) return false;
+bool Unzipper::CheckAll(const char* folder, bool ignorePaths, UnzipCheck& check) {
+    memset(&check, 0, sizeof check);
+    if (!m_uzFile || !folder || GetEntryCount() == 0) return false;
+    int result = unzGoToFirstFile(Reader(m_uzFile));
+    for (; result == UNZ_OK; result = unzGoToNextFile(Reader(m_uzFile))) {
+        UnzipEntryInfo info;
+        std::string target;
+        bool folderEntry = false;
+        if (!GetEntryInfo(info)) return false;
+        if (!TargetOf(info, folder, ignorePaths, target, folderEntry)) {
+            memcpy(check.szFailedEntry, info.szName, sizeof check.szFailedEntry);
+            return false;
+        }
+        check.qwTotalSize += info.dwUncompressedSize;
+    }
+    // Anything but a clean end is a directory that does not read to its end.
+    return result == UNZ_END_OF_LIST_OF_FILE;
+}
+
+bool Unzipper::TargetOf(const UnzipEntryInfo& info, const char* folder, bool ignorePaths, std::string& target,
+                        bool& folderEntry) const {
+    if (info.bNameTruncated || info.bNameOutsideCodePage) return false;
     if (!IsRelativeEntryName(info.szName)) return false;
     // A name ending in a separator can only be a folder, whatever its attributes say.
-    const bool folderEntry = info.bFolder || EndsWithSeparator(info.szName);
+    folderEntry = info.bFolder || EndsWithSeparator(info.szName);
     const char* name = info.szName;
     if (!folderEntry && ignorePaths) {
         const char* last = FindLastSeparator(name);
         if (last) name = last + 1;
     }
-    std::string target(folder);
+    target = folder;
     if (!EndsWithSeparator(folder)) target += '\\';
     target += name;
     if (target.size() >= MAX_PATH) return false;
-    if (!LiesInside(folder, target.c_str())) return false;
+    return LiesInside(folder, target.c_str());
+}
+
+bool Unzipper::ExtractEntry(const char* folder, bool ignorePaths) {
+    if (!m_uzFile) return false;
+    if (!folder) folder = m_szDefaultFolder;
+    if (MakeDirectory(folder) != kFileOk) return false;
+    UnzipEntryInfo info;
+    if (!GetEntryInfo(info)) return false;
+    std::string target;
+    bool folderEntry = false;
+    if (!TargetOf(info, folder, ignorePaths, target, folderEntry)) return false;
+    if (PassesThroughLink(folder, target)) return false;
     if (folderEntry) return MakeDirectory(target.c_str()) == kFileOk;
 
     const std::string parent(target.c_str(), FindLastSeparator(target.c_str()));

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 // What GetEntryInfo reports about the current entry.
 struct UnzipEntryInfo {
     char szName[MAX_PATH + 1];  // as stored, every "/" turned into "\"
@@ -21,6 +23,15 @@ struct UnzipEntryInfo {
     DWORD dwExternalAttributes;  // low byte: MS-DOS attributes for archives made on Windows
     bool bFolder;                // MS-DOS folder bit 0x10 of the external attributes
     bool bNameTruncated;         // the stored name did not fit szName
+    // The name is flagged UTF-8 (general purpose bit 11) and has no exact form in the
+    // ANSI code page; szName then holds the stored UTF-8 bytes, usable in messages only.
+    bool bNameOutsideCodePage;
+};
+
+// What CheckAll finds out about an archive before anything is unpacked.
+struct UnzipCheck {
+    unsigned long long qwTotalSize;  // sum of the entries' uncompressed sizes
+    char szFailedEntry[MAX_PATH + 1];  // the entry that would fail, when one does
 };
 
 class Unzipper {
@@ -50,11 +61,19 @@ public:
     bool ExtractEntry(const char* folder = nullptr, bool ignorePaths = false);
     // Every entry in archive order; stops at the first failing one.
     bool ExtractAll(const char* folder = nullptr, bool ignorePaths = false);
+    // Reads the whole directory without writing anything: true when it reads to its end
+    // and every entry name passes the checks ExtractEntry applies below folder. Sums the
+    // uncompressed sizes; names the first entry that fails. Leaves no current entry.
+    bool CheckAll(const char* folder, bool ignorePaths, UnzipCheck& check);
 
     const char* DefaultFolder() const { return m_szDefaultFolder; }
 
 private:
     bool FindMatchingEntry(const char* extension, bool fromFirst);
+    // The entry's target below folder, after every check of its name; false when the
+    // entry cannot be unpacked there.
+    bool TargetOf(const UnzipEntryInfo& info, const char* folder, bool ignorePaths, std::string& target,
+                  bool& folderEntry) const;
     bool ExtractFile(const UnzipEntryInfo& info, const char* target);
 
     void* m_uzFile;

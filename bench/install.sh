@@ -3,7 +3,9 @@
 # 75 MB unpacked, 360 entries) against unpacking the same archive with minizip's own
 # miniunz, built for x86_64 Windows with the same compiler and run under the same Wine.
 # Runs alternate, RUNS each (default 5); prints each time, the medians and their ratio.
-# Goal: the install takes at most 1.15 times the bare extraction.
+# Goal: the install takes at most 1.15 times the bare extraction. Then, over a full
+# install, the checks a reinstall makes before emptying the folder: goal under 5 % of
+# the install.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${RUNS:-5}
@@ -11,7 +13,7 @@ build=$top/build/x86_64
 work=$top/build/bench/install
 minizip=$top/build/deps/src/minizip
 
-cmake --build "$build" --target setup install_helper >/dev/null
+cmake --build "$build" --target setup install_helper install_check_bench >/dev/null
 mkdir -p "$work"
 # Wine's menu builder, which Wine starts for every shortcut saved, is no cost of the
 # install on Windows: it is switched off.
@@ -103,3 +105,14 @@ ratio() { awk -v a="$1" -v b="$2" -v minus="${3:-0}" 'BEGIN {printf "%.2f", (a -
 echo "median: setup -silent $ms ms, miniunz $mu ms, ratio $(ratio "$ms" "$mu") (goal: at most 1.15)"
 # The shortcut step pauses 500 ms between the launcher links and the uninstall link.
 echo "without the shortcut step's fixed 500 ms pause: ratio $(ratio "$ms" "$mu" 500)"
+
+# A reinstall lists the installed tree and opens each file for delete access before it
+# empties the folder; the archive's directory is read in both cases.
+wine "$work/setup_bench.exe" -silent
+[ -f "$install_dir/StartUp.exe" ] || { echo "bench: the install failed"; exit 1; }
+appdata_win="C:\\users\\$(basename "$user_dir")\\AppData\\Roaming\\Ostrevo\\Kestrane\\"
+check_times=($(wine "$build/test-bin/install_check_bench.exe" "Z:${work//\//\\}\\payload.zip" "$appdata_win" "$runs" | tr -d '\r'))
+[ "${#check_times[@]}" = "$runs" ] || { echo "bench: the checks failed"; exit 1; }
+mc=$(median "${check_times[@]}")
+echo "checks before emptying a full install: ${check_times[*]} ms; median $mc ms," \
+    "$(awk -v c="$mc" -v s="$ms" 'BEGIN {printf "%.1f", 100 * c / s}') % of the install (goal: under 5 %)"

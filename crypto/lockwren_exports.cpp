@@ -5,27 +5,44 @@
 
 #include "my_aes.h"
 #include "secure_wipe.h"
+#include "winutil/AnsiExact.h"
 
 namespace {
 
+// How a string becomes narrow. A path must name exactly the file meant, so a
+// character the code page cannot express fails it. A passphrase keeps the plain
+// conversion: files encrypted under its narrow bytes must still open.
+enum Conversion { kExactPath, kPassphrase };
+
+int ToAnsi(Conversion conversion, const wchar_t* text, char* out, int size) {
+    return conversion == kExactPath ? WideToAnsiExact(text, out, size)
+                                    : WideCharToMultiByte(CP_ACP, 0, text, -1, out, size, nullptr, nullptr);
+}
+
 // A narrow copy of a UTF-16 string in the ANSI code page, wiped (it may be the
-// passphrase) and freed when it goes out of scope.
+// passphrase) and freed when it goes out of scope. Null when it cannot be made.
 class AnsiText {
 public:
-    explicit AnsiText(const wchar_t* text) : m_text(nullptr), m_nSize(0) {
-        const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-        if (size <= 0) return;
+    AnsiText(const wchar_t* text, Conversion conversion) : m_text(nullptr), m_nSize(0), m_bLossy(false) {
+        const int size = ToAnsi(conversion, text, nullptr, 0);
+        if (size <= 0) {
+            m_bLossy = true;
+            return;
+        }
         m_text = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
         if (m_text == nullptr) return;
         m_nSize = static_cast<size_t>(size);
-        if (WideCharToMultiByte(CP_ACP, 0, text, -1, m_text, size, nullptr, nullptr) != size) {
+        if (ToAnsi(conversion, text, m_text, size) != size) {
             Release();
+            m_bLossy = true;
         }
     }
     ~AnsiText() { Release(); }
     AnsiText(const AnsiText&) = delete;
     AnsiText& operator=(const AnsiText&) = delete;
     const char* get() const { return m_text; }
+    // The text has no exact narrow form (rather than no memory for it).
+    bool lossy() const { return m_bLossy; }
 
 private:
     void Release() {
@@ -37,6 +54,7 @@ private:
 
     char* m_text;
     size_t m_nSize;
+    bool m_bLossy;
 };
 
 enum Direction { kEncrypt, kDecrypt };
@@ -46,7 +64,10 @@ int32_t Run(Direction direction, const wchar_t* source, const wchar_t* destinati
     if (source == nullptr || destination == nullptr || passphrase == nullptr) {
         return kLockwrenNullArgument;
     }
-    AnsiText narrowSource(source), narrowDestination(destination), narrowPassphrase(passphrase);
+    AnsiText narrowSource(source, kExactPath), narrowDestination(destination, kExactPath);
+    // A path without an exact narrow form is a file that cannot be opened.
+    if (narrowSource.lossy() || narrowDestination.lossy()) return kLockwrenFileError;
+    AnsiText narrowPassphrase(passphrase, kPassphrase);
     if (narrowSource.get() == nullptr || narrowDestination.get() == nullptr ||
         narrowPassphrase.get() == nullptr) {
         return kLockwrenNoBuffers;

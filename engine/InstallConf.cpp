@@ -50,6 +50,9 @@ bool ReadInstallConf(const char* path, InstallConf& conf) {
 }
 
 bool CTarnwickInstallerDlg::LoadInstallConf() {
+    // Without a temporary folder the name would be relative, and a user's file of that
+    // name in the current folder would be overwritten and deleted.
+    if (m_strTempDir.empty()) return false;
     std::unique_ptr<char[]> path = WideToAnsi((m_strTempDir + L"~temp.install.conf").c_str());
     if (!path || !ExtractResourceToFile(path.get(), IDR_INSTALLCONF, INSTALLCONF_TYPE)) return false;
     InstallConf conf;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "archive/Unzipper.h"
+#include "engine/InstallCheck.h"
 #include "winutil/FileUtil.h"
 #include "engine/ResourceFile.h"
 #include "engine/Runtime.h"
@@ -57,7 +58,9 @@ void DeleteWithRetries(const std::wstring& path) {
 
 bool IsClientInstalled() {
     // Classes\Apps is shared by 32- and 64-bit programs, so the default view is right.
-    wchar_t registered[128] = {};  // 256 bytes
+    // 256 bytes are read; the extra character keeps a value stored without its
+    // terminator terminated.
+    wchar_t registered[128 + 1] = {};
     DWORD type = 0, size = sizeof registered - sizeof(wchar_t);
     if (ReadRegistryValue(HKEY_CLASSES_ROOT, L"Apps", L"URL Protocol", &type, registered, &size) &&
         (type == REG_SZ || type == REG_EXPAND_SZ) && registered[0]) {
@@ -81,8 +84,9 @@ void RunClientInstaller(const std::wstring& installDir) {
         if (!PathExists(installer)) return;
         if (!IsClientInstalled()) {
             ScopedHandle process;
-            if (ShellStart(installer, L"open", L"-silent", SW_HIDE, SEE_MASK_NOCLOSEPROCESS,
-                           process) &&
+            // A start that fails is no reason to stop: no error box for anyone to answer.
+            if (ShellStart(installer, L"open", L"-silent", SW_HIDE,
+                           SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI, process) &&
                 process.valid())
                 WaitForSingleObject(process.get(), INFINITE);
         }
@@ -112,20 +116,35 @@ bool CTarnwickInstallerDlg::RunInstallSequence(const FailureReport& runtimeFailu
         OutputDebugStringA("***temporary or install folder unknown");
         return Finish(false);
     }
-    const std::wstring archive = m_strTempDir + L"~temp.install.data.zip";
-    const std::string narrowArchive = ToAnsi(archive);
-    if (narrowArchive.empty() ||
-        !ExtractResourceToFile(narrowArchive.c_str(), IDR_INSTALLDATA, INSTALLDATA_TYPE))
+    // The folder is emptied through its wide name and filled through its narrow one:
+    // both must name the same folder before anything is touched.
+    std::string narrowArchive, narrowInstallDir;
+    if (!ToAnsiPath(m_strTempDir + L"~temp.install.data.zip", narrowArchive) ||
+        !ToAnsiPath(m_strInstallDir, narrowInstallDir)) {
+        OutputDebugStringA("***temporary or install folder outside the code page");
+        return Finish(false);
+    }
+    if (!ExtractResourceToFile(narrowArchive.c_str(), IDR_INSTALLDATA, INSTALLDATA_TYPE))
         return Finish(false);
 
+    // Emptying is what cannot be undone: a reinstall that is bound to fail must leave
+    // the working install as it is.
+    std::wstring cause;
+    if (!CheckInstallCanSucceed(narrowArchive, m_strInstallDir, narrowInstallDir, cause)) {
+        OutputDebugStringW(cause.c_str());
+        return Finish(false);
+    }
     DeleteDirectory(m_strInstallDir.c_str(), false);
-    if (!UnpackPayload(narrowArchive, ToAnsi(m_strInstallDir))) return Finish(false);
+    if (!UnpackPayload(narrowArchive, narrowInstallDir)) return Finish(false);
 
     m_strStartUpPath = m_strInstallDir + L"StartUp.exe";
-    CreateShortcuts(m_strInstallDir + L"uninstall.exe", m_strStartUpPath);
+    // Both failures below leave a product that cannot be reached or cannot run; the
+    // remaining steps are still done.
+    const bool linked = CreateShortcuts(m_strInstallDir + L"uninstall.exe", m_strStartUpPath);
+    if (!linked) OutputDebugStringA("***no shortcuts in either scope");
     RunClientInstaller(m_strInstallDir);
-    InstallDotNet20(runtimeFailure);
-    return Finish(true);
+    const bool runtime = InstallDotNet20(runtimeFailure);
+    return Finish(linked && runtime);
 }
 
 bool CTarnwickInstallerDlg::Finish(bool succeeded) {
@@ -145,8 +164,8 @@ bool CTarnwickInstallerDlg::CreateShortcutsIn(const std::wstring& uninstallerPat
                                allUsers);
 }
 
-void CTarnwickInstallerDlg::InstallDotNet20(const FailureReport& report) {
-    ::InstallDotNet20(m_strTempDir, report);
+bool CTarnwickInstallerDlg::InstallDotNet20(const FailureReport& report) {
+    return ::InstallDotNet20(m_strTempDir, report);
 }
 
 // Runs on the install worker; the box is modal to the wizard, and the worker goes on

@@ -43,27 +43,35 @@ bool IsDotNet20Installed() {
     return type == REG_DWORD && size == sizeof value && value == 1;
 }
 
-bool StartProgram(const std::wstring& path, bool wait, DWORD timeoutMs) {
+bool StartProgram(const std::wstring& path, bool wait, DWORD timeoutMs, DWORD* exitCode) {
+    if (exitCode) *exitCode = 0;
     ScopedHandle process;
     if (!ShellStart(path, nullptr, nullptr, SW_SHOW,
                     SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NO_CONSOLE, process)) {
         OutputDebugStringW((L"启动程序失败，路径：" + path).c_str());
         return false;
     }
-    if (wait && process.get()) WaitForSingleObject(process.get(), timeoutMs);
+    if (wait && process.get() && WaitForSingleObject(process.get(), timeoutMs) == WAIT_OBJECT_0 && exitCode &&
+        !GetExitCodeProcess(process.get(), exitCode))
+        *exitCode = 0;
     return true;
 }
 
-void InstallDotNet20(const std::wstring& tempDir, const FailureReport& report) {
-    if (IsDotNet20Installed()) return;
+bool InstallDotNet20(const std::wstring& tempDir, const FailureReport& report) {
+    if (IsDotNet20Installed()) return true;
     const std::wstring installer = tempDir + L"~dotnet2.0.exe";
-    const std::string narrow = ToAnsi(installer);
+    std::string narrow;
     // Without a temporary folder the name would be relative: written to, and started
     // from, whatever the current folder is.
-    if (tempDir.empty() || narrow.empty() ||
+    if (tempDir.empty() || !ToAnsiPath(installer, narrow) ||
         !ExtractResourceToFile(narrow.c_str(), IDR_RUNTIME, RUNTIME_TYPE)) {
         if (report) report(L".net环境安装失败！请手动安装");
-        return;
+        return false;
     }
-    StartProgram(installer, true, INFINITE);
+    DWORD exitCode = 0;
+    if (!StartProgram(installer, true, INFINITE, &exitCode)) return false;
+    const DWORD kRestartNeeded = 3010;  // installed; takes effect after a restart
+    if (exitCode == 0 || exitCode == kRestartNeeded) return true;
+    OutputDebugStringW((L"***runtime installer failed: " + std::to_wstring(exitCode)).c_str());
+    return false;
 }

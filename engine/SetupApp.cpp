@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/CommandLine.h"
+#include "engine/SingleInstance.h"
 #include "engine/TarnwickInstallerDlg.h"
 #include "framework/Module.h"
 
@@ -34,6 +35,12 @@ BOOL CTarnwickInstallerApp::InitInstance() {
     CWinAppEx::InitInstance();
 
     if (HasSilentSwitch(GetCommandLineW())) {
+        // Overlapping installs make one of them fail half way: the second goes at once,
+        // before its install state creates anything.
+        if (TakeSingleInstanceGuard() != kSingleInstanceOk) {
+            OutputDebugStringA("***another setup or the product is running");
+            std::exit(-1);
+        }
         // Never destroyed: the process ends right after the install.
         auto* state = new CTarnwickInstallerDlg(nullptr);
         state->m_bSilent = true;

@@ -25,8 +25,11 @@ public:
 
     // The install sequence (InstallSequence.cpp): writes the payload out, empties and
     // fills the install folder, creates the shortcuts, runs the client installer and the
-    // runtime prerequisite. Sets m_bDone, and m_bFailed when the payload could not be
-    // written or unpacked completely; returns success. RunInstall runs on the install
+    // runtime prerequisite. Sets m_bDone, and m_bFailed when the product is not
+    // installed and able to run: the payload could not be written, checked or unpacked
+    // completely (the folder is left as it was when the check fails), no shortcuts could
+    // be made in either scope, or a missing runtime could not be installed; the later
+    // steps still run after the last two. Returns success. RunInstall runs on the install
     // worker (InstallThread) and reports a runtime failure to the user, RunSilentInstall
     // runs on the main thread in silent mode and reports to the debugger output.
     bool RunInstall();
@@ -38,7 +41,8 @@ public:
     bool CreateShortcutsIn(const std::wstring& uninstallerPath, const std::wstring& launcherPath,
                            bool allUsers);
     // Runs the runtime redistributable when the runtime is missing (Runtime.h).
-    void InstallDotNet20(const FailureReport& report);
+    // True when the runtime is there afterwards, as far as is known.
+    bool InstallDotNet20(const FailureReport& report);
 
     // Written by the constructor (and by LoadInstallConf or the application start-up
     // where said) before any other thread starts; only read afterwards.

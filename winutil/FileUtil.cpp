@@ -75,7 +75,7 @@ std::basic_string<Ch> Collapse(const std::basic_string<Ch>& path, Ch separator) 
     return out;
 }
 
-// Moves or renames quietly through the shell, both paths with doubled separators
+// Moves or renames quietly through the shell, errors included, both paths with doubled separators
 // collapsed, each in a zeroed buffer that ends with the two terminators of a path
 // list. kFileFailed when a path does not fit, otherwise the shell's result.
 int QuietShellOperation(UINT function, const std::string& source, const std::string& destination) {
@@ -90,7 +90,7 @@ int QuietShellOperation(UINT function, const std::string& source, const std::str
     operation.wFunc = function;
     operation.pFrom = from;
     operation.pTo = to;
-    operation.fFlags = FOF_NOCONFIRMATION | FOF_SILENT;
+    operation.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
     return SHFileOperationA(&operation);
 }
 
@@ -176,6 +176,9 @@ int ShellDelete(const wchar_t* path, bool askConfirmation, bool showProgress) {
     SHFILEOPSTRUCTW operation = {};
     operation.wFunc = FO_DELETE;
     operation.pFrom = from.data();
+    // A failure is this call's result: no error box that an unattended install would
+    // wait on for ever.
+    operation.fFlags = FOF_NOERRORUI;
     if (!askConfirmation) operation.fFlags |= FOF_NOCONFIRMATION;
     if (!showProgress) operation.fFlags |= FOF_SILENT;
     return SHFileOperationW(&operation);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "winutil/AnsiExact.h"
+
 std::unique_ptr<wchar_t[]> AnsiToWide(const char* text) {
     if (!text) return nullptr;
     const UINT codePage = GetACP();
@@ -14,18 +16,22 @@ std::unique_ptr<wchar_t[]> AnsiToWide(const char* text) {
 
 std::unique_ptr<char[]> WideToAnsi(const wchar_t* text) {
     if (!text) return nullptr;
-    const UINT codePage = GetACP();
-    const int length = WideCharToMultiByte(codePage, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    const int length = WideToAnsiExact(text, nullptr, 0);
     if (length <= 0) return nullptr;
     std::unique_ptr<char[]> narrow(new char[length]);
-    if (WideCharToMultiByte(codePage, 0, text, -1, narrow.get(), length, nullptr, nullptr) != length)
-        return nullptr;
+    if (WideToAnsiExact(text, narrow.get(), length) != length) return nullptr;
     return narrow;
 }
 
 std::string ToAnsi(const std::wstring& text) {
     const std::unique_ptr<char[]> narrow = WideToAnsi(text.c_str());
     return narrow ? std::string(narrow.get()) : std::string();
+}
+
+bool ToAnsiPath(const std::wstring& path, std::string& narrow) {
+    const std::unique_ptr<char[]> converted = WideToAnsi(path.c_str());
+    narrow = converted ? std::string(converted.get()) : std::string();
+    return converted != nullptr;
 }
 
 std::wstring ToWide(const char* text) {

@@ -10,6 +10,7 @@
 
 #include "TestFiles.h"
 #include "archive/Unzipper.h"
+#include "winutil/StringConv.h"
 
 namespace {
 
@@ -324,3 +325,94 @@ TEST(UnzipperHostile, TruncatedArchiveDoesNotOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Ansi(const wchar_t* text) { return ToAnsi(text); }
+
+}  // namespace
+
+// Names flagged UTF-8 (bit 11, as current zip tools write names outside ASCII) are read
+// as UTF-8 and land under their code page 936 names; unflagged names stay as stored.
+TEST(UnzipperNames, Utf8FlaggedNamesAreReadAsUtf8) {
+    Unzipper zip(Fixture("utf8_names.zip").c_str());
+    const std::string target = Target("utf8_names");
+    EXPECT_TRUE(zip.ExtractAll(target.c_str(), false));
+    const std::map<std::string, std::string> expected = {
+        {Ansi(L"资料"), "<dir>"},
+        {Ansi(L"资料\\说明.txt"), "\xe8\xaf\xb4\xe6\x98\x8e"},  // the content is UTF-8, untouched
+        {Ansi(L"乗"), "<dir>"},
+        {Ansi(L"乗\\表.txt"), "t"},
+        {"plain.txt", "ascii"},
+    };
+    EXPECT_EQ(expected, Snapshot(target));
+}
+
+// A UTF-8 name that code page 936 cannot express is never written under a look-alike:
+// the entry fails and unpacking stops there.
+TEST(UnzipperNames, Utf8NameOutsideTheCodePageFailsItsEntry) {
+    Unzipper zip(Fixture("utf8_outside.zip").c_str());
+    ASSERT_TRUE(zip.GotoFirstEntry("txt") && zip.GotoNextEntry("txt"));
+    UnzipEntryInfo info;
+    ASSERT_TRUE(zip.GetEntryInfo(info));
+    EXPECT_TRUE(info.bNameOutsideCodePage);
+    const std::string target = Target("utf8_outside");
+    EXPECT_FALSE(zip.ExtractAll(target.c_str(), false));
+    EXPECT_EQ((std::map<std::string, std::string>{{"ok.txt", "ok"}}), Snapshot(target));
+}
+
+// The check before an install: the whole directory is read, every name meets the
+// unpacker's checks, the sizes add up; nothing is written.
+TEST(UnzipperCheck, ReadsTheDirectoryAndChecksEveryName) {
+    const struct {
+        const char* archive;
+        bool passes;
+        const char* failed;  // the entry named as failing, "" for the directory itself
+        unsigned long long size;
+    } cases[] = {
+        {"zip_deflated.zip", true, "", 0},
+        {"7z_deflated.zip", true, "", 0},
+        {"utf8_names.zip", true, "", 6 + 1 + 5},
+        {"hostile_stops_at_bad.zip", false, "..\\evil.txt", 0},
+        {"hostile_drive.zip", false, "C:\\evil.txt", 0},
+        {"hostile_long_target.zip", false, nullptr, 0},
+        {"hostile_long_name.zip", false, nullptr, 0},
+        {"utf8_outside.zip", false, "caf\xc3\xa2.txt", 0},
+        {"broken_directory.zip", false, "", 0},
+    };
+    const std::string folder = WorkFolder() + "\\check\\target\\";
+    const std::string sourceSize = ReadBytes(Fixture("src\\docs\\sub\\data.bin"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        Unzipper zip(Fixture(c.archive).c_str());
+        ASSERT_GT(zip.GetEntryCount(), 0);
+        UnzipCheck check;
+        EXPECT_EQ(c.passes, zip.CheckAll(folder.c_str(), false, check));
+        if (c.failed) {
+            EXPECT_STREQ(c.failed, check.szFailedEntry);
+        }
+        if (c.size) {
+            EXPECT_EQ(c.size, check.qwTotalSize);
+        }
+        if (c.passes && !c.size) {
+            // readme.txt, data.bin, top.txt and the empty file
+            EXPECT_EQ(40u * 25 + sourceSize.size() + 4 + 0, check.qwTotalSize);
+        }
+        EXPECT_FALSE(PathExists(WorkFolder() + "\\check"));
+    }
+    Unzipper closed;
+    UnzipCheck check;
+    EXPECT_FALSE(closed.CheckAll(folder.c_str(), false, check));
+}
+
+// run.sh puts a Unix link to an outside folder at "x" in the target, which Wine shows
+// as a reparse point: the entries below it fail rather than write through it.
+TEST(UnzipperHostile, NothingIsWrittenThroughALink) {
+    const std::string base = WorkFolder() + "\\links";
+    ASSERT_TRUE(GetFileAttributesA((base + "\\target\\x").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT)
+        << "run.sh made no link";
+    const auto outside = Snapshot(base + "\\outside");
+    Unzipper zip(Fixture("no_folders.zip").c_str());
+    EXPECT_FALSE(zip.ExtractAll((base + "\\target").c_str(), false));
+    EXPECT_EQ(outside, Snapshot(base + "\\outside"));
+}

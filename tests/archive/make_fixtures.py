@@ -87,6 +87,17 @@ def shapes():
     write("ansi_names.zip", [(folder_entry("说明"), b""), plain("说明/乗.txt", "乗".encode("gbk")),
                              plain("乗/表.txt", b"t")])
     write("folder_no_attr.zip", [(file_entry("plain/", attributes=0), b""), plain("plain/in.txt", b"in")])
+    # Python's zipfile sets the UTF-8 flag (bit 11) for names outside ASCII, as
+    # current tools do; one name has no form in code page 936.
+    def utf8(name, data=b"x"):
+        info = zipfile.ZipInfo(name, STAMP)
+        info.external_attr = 0x10 if name.endswith("/") else 0x20
+        info.create_system = 0
+        return (info, data)
+
+    write("utf8_names.zip", [utf8("资料/", b""), utf8("资料/说明.txt", "说明".encode("utf-8")),
+                             utf8("乗/表.txt", b"t"), utf8("plain.txt", b"ascii")])
+    write("utf8_outside.zip", [utf8("ok.txt", b"ok"), utf8("caf\u00e2.txt"), utf8("after.txt")])
     os.makedirs(os.path.join(out, "default"))
     write("default/pack.zip", [plain("top.txt", b"default")])
 
@@ -145,6 +156,14 @@ def hostile():
     rng = random.Random(3)
     noise = bytes(rng.getrandbits(8) for _ in range(20000))
     corrupt("corrupt_deflate.zip", [plain("bad.bin", noise + b"tail" * 5000)], garble)
+    # A central directory whose last record is damaged: the first entries read, the
+    # walk to the end does not.
+    def break_last_record(data):
+        central = data.rindex(b"PK\x01\x02")
+        data[central:central + 4] = b"PK\x09\x09"
+
+    corrupt("broken_directory.zip", [plain("a.txt", b"a"), plain("b.txt", b"b"), plain("c.txt", b"c")],
+            break_last_record)
     whole = open(os.path.join(out, "zip_deflated.zip"), "rb").read()
     open(os.path.join(out, "truncated.zip"), "wb").write(whole[: len(whole) // 2])
 

@@ -11,6 +11,10 @@ chmod -R u+w "$work" 2>/dev/null || true
 rm -rf "${work:?}"/*
 /usr/bin/python3 "$here/make_fixtures.py" "$work/fixtures"
 /usr/bin/python3 "$here/zipper_fixtures.py" make "$work"
+# A target folder holding a link "x" to a folder outside it.
+mkdir -p "$work/links/target" "$work/links/outside"
+echo keep > "$work/links/outside/keep.txt"
+ln -s ../outside "$work/links/target/x"
 "$KESTRANE_SOURCE_DIR/scripts/wine-run.sh" "$exe"
 
 # 2016-09-29 10:51:08 in Shanghai (UTC+8) is 02:51:08 UTC.

@@ -151,3 +151,36 @@ TEST_F(Exports, CodesPassThrough) {
     EXPECT_FALSE(Exists(out));
     EXPECT_TRUE(ReadWide(plain) == (Bytes{'t', 'e', 'x', 't'}));
 }
+
+// A path the code page cannot express is a file that cannot be opened: code 936 has no
+// "â", and its best-fit "a" would name another file. Nothing is read or written, the
+// look-alike files keep their content. The passphrase above keeps its conversion.
+TEST_F(Exports, PathsOutsideTheCodePageAreRefusedBeforeAnyFileIsTouched) {
+    ASSERT_EQ(936u, GetACP());
+    const std::wstring plain = folder + L"\\plain.bin", lookAlike = folder + L"\\ab.bin";
+    WriteWide(plain, Pattern(50, 3));
+    WriteWide(lookAlike, Pattern(70, 4));
+    ASSERT_EQ(0, s_encrypt(plain.c_str(), (folder + L"\\enc.bin").c_str(), L"pass"));
+    const Bytes encrypted = ReadWide(folder + L"\\enc.bin");
+    WriteWide(folder + L"\\enc_a.bin", encrypted);
+
+    struct Case {
+        const char* what;
+        HwlFunction* function;
+        std::wstring source, destination;
+    };
+    const Case cases[] = {
+        {"encrypt to \\u00e2b.bin", &s_encrypt, plain, folder + L"\\\u00e2b.bin"},
+        {"encrypt from \\u00e2b.bin", &s_encrypt, folder + L"\\\u00e2b.bin", folder + L"\\new.bin"},
+        {"decrypt from enc_\\u00e2.bin", &s_decrypt, folder + L"\\enc_\u00e2.bin", folder + L"\\new.bin"},
+        {"decrypt to \\u00e2b.bin", &s_decrypt, folder + L"\\enc.bin", folder + L"\\\u00e2b.bin"},
+        {"unpaired surrogate", &s_encrypt, plain, folder + L"\\\xd800.bin"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(-1, (*c.function)(c.source.c_str(), c.destination.c_str(), L"pass")) << c.what;
+        EXPECT_TRUE(ReadWide(lookAlike) == Pattern(70, 4)) << c.what;
+        EXPECT_FALSE(Exists(folder + L"\\new.bin")) << c.what;
+    }
+    EXPECT_TRUE(ReadWide(plain) == Pattern(50, 3));
+    EXPECT_TRUE(ReadWide(folder + L"\\enc.bin") == encrypted);
+}

@@ -30,6 +30,26 @@ TEST(StringConv, ConvertsInTheActiveCodePage) {
     EXPECT_STREQ(L"乗\\", AnsiToWide("\x81\x5c\\").get());
 }
 
+// A character code page 936 cannot express has no narrow form at all: a best-fit
+// look-alike ("a" for "\u00e2") or the default "?" would be another path.
+TEST(StringConv, WideToAnsiRefusesCharactersOutsideTheCodePage) {
+    ASSERT_EQ(936u, GetACP());
+    const wchar_t* const lossy[] = {L"\u00e2b.bin", L"C:\\x\\\u00e2\\y", L"\u0e01", L"a\xd800" L"b",
+                                    L"\U0001F600"};
+    for (const wchar_t* const& text : lossy) {
+        EXPECT_EQ(nullptr, WideToAnsi(text)) << "item " << (&text - &lossy[0]);
+        EXPECT_EQ("", ToAnsi(text));
+        std::string narrow = "old";
+        EXPECT_FALSE(ToAnsiPath(text, narrow));
+        EXPECT_EQ("", narrow);
+    }
+    std::string narrow;
+    EXPECT_TRUE(ToAnsiPath(L"C:\\数据\\说明.txt", narrow));
+    EXPECT_EQ("C:\\\xca\xfd\xbe\xdd\\\xcb\xb5\xc3\xf7.txt", narrow);
+    EXPECT_TRUE(ToAnsiPath(L"", narrow));
+    EXPECT_EQ("", narrow);
+}
+
 TEST(StringConv, IsAnsiCharAtSkipsTrailBytes) {
     // Read character by character, 乗 (0x81 0x5C) holds no "\" of its own.
     const char text[] = "\x81\x5c\\a.b";

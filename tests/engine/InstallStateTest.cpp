@@ -10,6 +10,7 @@
 
 #include "TestFiles.h"
 #include "winutil/FileUtil.h"
+#include "winutil/Product.h"
 #include "engine/ResourceFile.h"
 #include "winutil/SessionUser.h"
 #include "winutil/StringConv.h"
@@ -85,6 +86,102 @@ TEST(SessionUser, ReadsTheNameAndFreesTheLibrary) {
     }
 }
 
+// The substitution serves a setup run under another account; the session's own user
+// gets the folder as the system reports it, even under a renamed or redirected profile.
+TEST(UserDataFolder, SubstitutesOnlyForAnotherAccount) {
+    struct Case {
+        const wchar_t *appData, *sessionUser, *account, *result;
+    };
+    const Case cases[] = {
+        {L"D:\\Profiles\\Data\\AppData\\Roaming", L"wang", L"wang", L"D:\\Profiles\\Data\\AppData\\Roaming"},
+        {L"C:\\Users\\wang.CORP\\AppData\\Roaming", L"Wang", L"wang", L"C:\\Users\\wang.CORP\\AppData\\Roaming"},
+        {L"C:\\Users\\admin\\AppData\\Roaming", L"wang", L"admin", L"C:\\Users\\wang\\AppData\\Roaming"},
+        {L"C:\\Users\\admin\\AppData\\Roaming", L"", L"admin", L"C:\\Users\\admin\\AppData\\Roaming"},
+        {L"C:\\Users\\admin\\AppData\\Roaming", L"wang", L"", L"C:\\Users\\wang\\AppData\\Roaming"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, UserDataFolder(c.appData, c.sessionUser, c.account)) << c.appData << " " << c.sessionUser;
+}
+
+// Points this user's application-data folder elsewhere for one test (the shell reads
+// the registry on every call) and puts it back afterwards.
+class AppDataRedirect : public ::testing::Test {
+protected:
+    static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    void SetUp() override {
+        m_hadValue = Read(m_saved, m_savedType);
+        GetCurrentDirectoryW(MAX_PATH, m_previous);
+    }
+    void TearDown() override {
+        SetCurrentDirectoryW(m_previous);
+        if (m_hadValue) Write(m_saved, m_savedType);
+    }
+    static bool Read(std::wstring& value, DWORD& type) {
+        wchar_t data[1024] = {};
+        DWORD size = sizeof data - sizeof(wchar_t);
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+        const bool read = RegQueryValueExW(key, L"AppData", nullptr, &type, reinterpret_cast<BYTE*>(data), &size) ==
+                          ERROR_SUCCESS;
+        RegCloseKey(key);
+        value = data;
+        return read;
+    }
+    static void Write(const std::wstring& value, DWORD type = REG_EXPAND_SZ) {
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_WRITE, &key));
+        RegSetValueExW(key, L"AppData", 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    bool m_hadValue = false;
+    std::wstring m_saved;
+    DWORD m_savedType = REG_EXPAND_SZ;
+    wchar_t m_previous[MAX_PATH] = {};
+};
+
+TEST_F(AppDataRedirect, ARedirectedProfileIsUsedAsReported) {
+    ASSERT_TRUE(m_hadValue);
+    const std::wstring redirected = L"C:\\Profiles\\Data\\AppData\\Roaming";
+    ASSERT_TRUE(CreateDirectoryPath(redirected.c_str()));  // the shell names existing folders only
+    Write(redirected);
+    CTarnwickInstallerDlg state;
+    EXPECT_EQ(redirected + L"\\Ostrevo\\Kestrane\\", state.m_strInstallDir);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(state.m_strInstallDir.c_str()));
+    std::wstring user;
+    GetSessionUserName(user);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((L"C:\\Profiles\\" + user).c_str()))
+        << "a folder that belongs to nobody";
+    DeleteDirectory(L"C:\\Profiles", true);
+}
+
+// No usable application-data folder: no install folder, nothing created anywhere (not
+// below the current folder, not at its drive's root), and the install fails at once.
+TEST_F(AppDataRedirect, AnUnusableApplicationDataFolderIsAnUnknownInstallFolder) {
+    ASSERT_TRUE(m_hadValue);
+    const std::string scratch = WorkFolder() + "\\appdata_cwd";
+    ASSERT_TRUE(CreateDirectoryPath(scratch.c_str()));
+    // The shell names existing folders only: this one exists, but only relative to here.
+    ASSERT_TRUE(CreateDirectoryPath((scratch + "\\relative").c_str()));
+    ASSERT_TRUE(SetCurrentDirectoryA(scratch.c_str()));
+    const wchar_t* const values[] = {L"", L"relative", L"\\rooted", L"C:\\Profiles\\\u00e2\\Roaming"};
+    for (const wchar_t* value : values) {
+        Write(value);
+        std::wstring folder = L"stale";
+        EXPECT_FALSE(GetInstallFolder(folder)) << value;
+        EXPECT_TRUE(folder.empty());
+        CTarnwickInstallerDlg state;
+        EXPECT_TRUE(state.m_strInstallDir.empty()) << value;
+        EXPECT_FALSE(state.RunSilentInstall());
+        EXPECT_TRUE(state.m_bFailed.load());
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((scratch + "\\relative\\Ostrevo").c_str())) << value;
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((scratch + "\\Ostrevo").c_str())) << value;
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((scratch.substr(0, 2) + "\\Ostrevo").c_str()))
+            << value;
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(L"C:\\Profiles")) << value;
+    }
+}
+
 TEST(InstallState, ConstructorSetsDefaultsAndCreatesTheInstallFolder) {
     std::wstring user;
     ASSERT_TRUE(GetSessionUserName(user));
@@ -95,9 +192,10 @@ TEST(InstallState, ConstructorSetsDefaultsAndCreatesTheInstallFolder) {
 
     char appData[MAX_PATH];
     ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, appData, CSIDL_APPDATA, FALSE));
-    const std::wstring installDir = SubstituteUserFolder(Wide(appData), user) + L"\\Ostrevo\\Kestrane\\";
+    // The session's own user: the application-data folder as the system reports it.
+    const std::wstring installDir = Wide(appData) + L"\\Ostrevo\\Kestrane\\";
     RemoveDirectoryW(installDir.c_str());
-    RemoveDirectoryW((SubstituteUserFolder(Wide(appData), user) + L"\\Ostrevo").c_str());
+    RemoveDirectoryW((Wide(appData) + L"\\Ostrevo").c_str());
     ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(installDir.c_str())) << "left from another test";
 
     CTarnwickInstallerDlg state;

@@ -4,8 +4,10 @@
 //   install_helper list FOLDER               prints the tree: path, attributes, size, write and
 //                                            creation time
 //   install_helper folders                   prints the shell folders the install uses
-//   install_helper [anything else]           stand-in installer: waits, then writes
-//                                            <temp folder>\<own file name>.ran with its command line
+//   install_helper [anything else]           stand-in installer: waits (and while
+//                                            <temp folder>\<own file name>.wait exists), then
+//                                            writes <own file name>.ran there with its command
+//                                            line; ends with 1603 when <own file name>.fail exists
 #include <windows.h>
 #include <shlobj.h>
 
@@ -123,7 +125,13 @@ int StandIn() {
     GetTempPathW(MAX_PATH, temp);
     const wchar_t* name = wcsrchr(self, L'\\');
     name = name ? name + 1 : self;
-    return WriteWholeFile(std::wstring(temp) + name + L".ran", Utf8(GetCommandLineW())) ? 0 : 1;
+    const std::wstring marker = std::wstring(temp) + name;
+    // <name>.wait keeps it running (its caller busy) until the test removes it.
+    for (int i = 0; i < 1200 && GetFileAttributesW((marker + L".wait").c_str()) != INVALID_FILE_ATTRIBUTES; ++i)
+        Sleep(100);
+    if (!WriteWholeFile(marker + L".ran", Utf8(GetCommandLineW()))) return 1;
+    // <name>.fail makes it end as a failed installer does.
+    return GetFileAttributesW((marker + L".fail").c_str()) != INVALID_FILE_ATTRIBUTES ? 1603 : 0;
 }
 
 }  // namespace

@@ -213,6 +213,19 @@ TEST_F(ClientPlatform, PresentWhenTheRegisteredPathExists) {
     EXPECT_TRUE(IsClientInstalled());
 }
 
+// The value is read into 256 bytes: 127 characters and the terminator fit.
+TEST_F(ClientPlatform, ARegisteredPathOf127CharactersIsRead) {
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_NE(0u, GetTempPathW(MAX_PATH, temp));
+    std::wstring path = std::wstring(temp) + L"client_";
+    ASSERT_LT(path.size(), 127u);
+    path.append(127 - path.size(), L'x');
+    ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    Register(path);
+    EXPECT_TRUE(IsClientInstalled());
+    RemoveDirectoryW(path.c_str());
+}
+
 TEST_F(ClientPlatform, ARegisteredPathWithVariablesIsExpanded) {
     Register(L"%SystemRoot%", REG_EXPAND_SZ);
     EXPECT_TRUE(IsClientInstalled());
@@ -272,6 +285,57 @@ TEST_F(UnknownTemporaryFolder, TheRuntimeIsReportedNotWrittenHere) {
     InstallDotNet20(L"", [&](const std::wstring& text) { reports.push_back(text); });
     EXPECT_EQ(1u, reports.size());
     EXPECT_FALSE(InScratch(L"~dotnet2.0.exe"));
+}
+
+// The licence package is written and deleted again: through a relative name that would
+// destroy a user's file of that name in the current folder.
+TEST_F(UnknownTemporaryFolder, TheLicencePackageIsNotWrittenHere) {
+    ScopedResourceHandle packages(m_setup);
+    const std::wstring users = m_scratch + L"\\~temp.install.conf";
+    const char kContent[] = "a user's own file";
+    HANDLE file = CreateFileW(users.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    DWORD written = 0;
+    WriteFile(file, kContent, sizeof kContent, &written, nullptr);
+    CloseHandle(file);
+
+    CTarnwickInstallerDlg state(nullptr);
+    state.m_strTempDir.clear();
+    EXPECT_FALSE(state.LoadInstallConf());
+    char read[64] = {};
+    file = CreateFileW(users.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file) << "the user's file is gone";
+    ReadFile(file, read, sizeof read, &written, nullptr);
+    CloseHandle(file);
+    EXPECT_STREQ(kContent, read);
+    DeleteFileW(users.c_str());
+}
+
+// An install folder that code page 936 cannot express would be emptied through its
+// wide name and filled through a look-alike narrow one ("a" for "â"): the install
+// stops before either is touched.
+TEST_F(UnknownTemporaryFolder, AnInstallFolderOutsideTheCodePageIsTouchedNowhere) {
+    ScopedResourceHandle packages(m_setup);
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring wide = std::wstring(temp) + L"inst\u00e2ll\\", lookAlike = std::wstring(temp) + L"install\\";
+    for (const std::wstring& folder : {wide, lookAlike}) {
+        CreateDirectoryW(folder.c_str(), nullptr);
+        HANDLE file = CreateFileW((folder + L"keep.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        CloseHandle(file);
+    }
+    ASSERT_TRUE(SetCurrentDirectoryW(m_previous));
+    CTarnwickInstallerDlg state(nullptr);
+    state.m_strInstallDir = wide;
+    EXPECT_FALSE(state.RunSilentInstall());
+    EXPECT_TRUE(state.m_bFailed.load(std::memory_order_acquire));
+    for (const std::wstring& folder : {wide, lookAlike}) {
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((folder + L"keep.txt").c_str()));
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((folder + L"StartUp.exe").c_str()));
+        DeleteFileW((folder + L"keep.txt").c_str());
+        RemoveDirectoryW(folder.c_str());
+    }
 }
 
 TEST_F(ClientPlatform, PresentWhenTheUsersStartProgramExists) {

@@ -52,11 +52,11 @@ dotnet_key='HKLM\Software\Microsoft\NET Framework Setup\NDP\v2.0.50727'
 expect "unit checks (install_test.exe)" $wine "$test_exe"
 
 # --- Payloads and setup variants ------------------------------------------------------
-python3 - "$work/files" "$helper" <<'PY'
+python3 - "$work/files" "$helper" "$bin/resources/setup/payload.zip" <<'PY'
 import os, sys, zipfile
 sys.path.insert(0, os.environ["KESTRANE_SOURCE_DIR"] + "/resources/setup")
 from ansizip import AnsiZipInfo, folder_entry, file_entry
-out, helper = sys.argv[1], sys.argv[2]
+out, helper, payload = sys.argv[1], sys.argv[2], sys.argv[3]
 stand_in = open(helper, "rb").read()
 with zipfile.ZipFile(f"{out}/test_payload.zip", "w") as z:
     z.writestr(file_entry("StartUp.exe"), b"MZ launcher stand-in")
@@ -79,6 +79,22 @@ at = data.find(b"A" * 4096)
 data[at + 100] ^= 0xFF  # the stored bytes no longer match their CRC-32
 open(f"{out}/crc_payload.zip", "wb").write(data)
 open(f"{out}/not_a_zip.bin", "wb").write(b"this is no archive\n" * 100)
+# The build's payload with its directory's last record damaged: it opens, but its
+# directory does not read to the end.
+data = bytearray(open(payload, "rb").read())
+at = data.rindex(b"PK\x01\x02")
+data[at:at + 4] = b"PK\x09\x09"
+open(f"{out}/broken_directory.zip", "wb").write(data)
+# The build's payload and 64 MiB of zeros, which deflate packs into about 64 KB.
+with zipfile.ZipFile(payload) as src, zipfile.ZipFile(f"{out}/big_payload.zip", "w") as z:
+    for info in src.infolist():
+        z.writestr(info, src.read(info))
+    z.writestr(file_entry("zeros.bin"), bytes(64 << 20))
+# A client installer that is no program: starting it fails.
+with zipfile.ZipFile(f"{out}/bad_client_payload.zip", "w") as z:
+    z.writestr(file_entry("StartUp.exe"), b"MZ launcher stand-in")
+    z.writestr(file_entry("uninstall.exe"), b"MZ uninstaller stand-in")
+    z.writestr(file_entry("VantrelCenter_Client.exe"), b"this is no program")
 PY
 variant() { # name, resource type, id, file: a copy of setup.exe with one resource replaced
     cp "$setup" "$work/files/$1.exe"
@@ -91,6 +107,9 @@ $wine "$helper" putres "$(wine_name "$work/files/setup_test.exe")" EXE 227 "$(wi
     fail "putting the runtime stand-in into setup_test"
 variant setup_crc INSTALLDATA 199 "$work/files/crc_payload.zip"
 variant setup_nozip INSTALLDATA 199 "$work/files/not_a_zip.bin"
+variant setup_brokendir INSTALLDATA 199 "$work/files/broken_directory.zip"
+variant setup_big INSTALLDATA 199 "$work/files/big_payload.zip"
+variant setup_badclient INSTALLDATA 199 "$work/files/bad_client_payload.zip"
 
 # --- Scenario helpers -------------------------------------------------------------------
 set_dotnet() { # value args for reg add, or "none"; always in the 32-bit view unless given
@@ -228,12 +247,12 @@ run_setup "$setup" -silent
 touch "$work/release"
 wait "$holder"
 expect "a file in use: exit status -1" [ "$rc" = 255 ]
-expect "a file in use: the debugger output names it" debug_has "***unpack StartUp.exe failed"
+expect "a file in use: the debugger output names it" debug_has "$install_win\StartUp.exe is in use"
 
 reset
 run_setup "$work/files/setup_nozip.exe" -silent
 expect "payload no archive: exit status -1" [ "$rc" = 255 ]
-expect "payload no archive: said in the debugger output" debug_has "~temp.install.data.zip failed"
+expect "payload no archive: said in the debugger output" debug_has "~temp.install.data.zip does not open"
 expect "payload no archive: no shortcuts" [ ! -e "$group" ]
 
 reset
@@ -264,6 +283,147 @@ expect "per-user desktop unusable: the failed save is reported" \
     debug_has "***save ${win[desktop]}\\Kestrane.lnk failed"
 expect "per-user desktop unusable: all-users shortcuts" \
     links_ok "$common_group" "${unix[common_desktop]}" "$icon"
+
+# --- Second installs over a good first install ------------------------------------------
+# Whatever makes a second install fail must leave the first as it was: the tree (names,
+# sizes, times, attributes), the shortcuts, and nothing new outside the install folder.
+payload=$bin/resources/setup/payload.zip
+first_install() {
+    reset
+    run_setup "$setup" -silent
+    [ "$rc" = 0 ] || fail "first install before a second: exit status $rc"
+    listing "$work/first.txt"
+}
+untouched() { # the install tree exactly as after the first install
+    listing "$work/now.txt"
+    cmp -s "$work/first.txt" "$work/now.txt" || { diff "$work/first.txt" "$work/now.txt" | head -5; false; }
+}
+nothing_outside() { # beside the install folder, only what setup always leaves
+    only_files "${unix[appdata]}/Ostrevo" Kestrane && only_files "$temp_dir" "~temp.install.data.zip"
+}
+second() { # name, expected status (0 or 255), outcome (untouched or complete), setup
+    local name=$1 want=$2 outcome=$3
+    run_setup "$4" -silent
+    expect "second install, $name: exit status $want" [ "$rc" = "$want" ]
+    if [ "$outcome" = untouched ]; then
+        expect "second install, $name: the first install untouched" untouched
+    else
+        expect "second install, $name: the tree is the payload's" tree_is "$payload"
+    fi
+    expect "second install, $name: the shortcuts" links_ok "$group" "${unix[desktop]}" "$icon"
+    expect "second install, $name: nothing outside the install folder" nothing_outside
+}
+
+first_install
+rm -f "$work/held" "$work/release"
+$wine "$helper" hold "$install_win\\StartUp.exe" "$(wine_name "$work/held")" "$(wine_name "$work/release")" &
+holder=$!
+for _ in $(seq 300); do [ -e "$work/held" ] && break; sleep 0.1; done
+second "a file held open" 255 untouched "$setup"
+touch "$work/release"
+wait "$holder"
+expect "second install, a file held open: said in the debugger output" \
+    debug_has "***check: $install_win\\StartUp.exe is in use"
+
+first_install
+chmod a-w "$install_dir/StartUp.exe"
+listing "$work/now.txt"
+expect "a read-only installed file: Wine shows the flag" \
+    awk -F'\t' '$1 == "StartUp.exe" && $2 % 2 == 1 {found = 1} END {exit !found}' "$work/now.txt"
+second "a read-only installed file" 0 complete "$setup"
+
+first_install
+second "a payload whose directory is damaged" 255 untouched "$work/files/setup_brokendir.exe"
+expect "second install, damaged directory: said in the debugger output" \
+    debug_has "***check: the directory of"
+
+first_install
+mkdir -p "$work/outside" && echo sentinel >"$work/outside/sentinel.txt"
+ln -s "$work/outside" "$install_dir/outside link"
+run_setup "$setup" -silent
+expect "second install, a link to an outside folder: exit status 0" [ "$rc" = 0 ]
+expect "second install, a link to an outside folder: its content kept" \
+    [ "$(cat "$work/outside/sentinel.txt" 2>/dev/null)" = sentinel ]
+# Wine 8 cannot remove a link to a folder without acting on its target: it may stay.
+[ -L "$install_dir/outside link" ] && rm "$install_dir/outside link"
+expect "second install, a link to an outside folder: the tree is the payload's" tree_is "$payload"
+rm -rf "$work/outside"
+
+first_install
+echo "added by the user" >"$install_dir/added.txt"
+second "a user's extra file" 0 complete "$setup"
+expect "second install, a user's extra file: gone, as designed" [ ! -e "$install_dir/added.txt" ]
+
+# No room: the install folder's parent on a small volume (a tmpfs, which needs root).
+small="${unix[appdata]}/Ostrevo"
+reset
+mkdir -p "$small"
+if mount -t tmpfs -o size=8m kestrane_small "$small" 2>/dev/null; then
+    run_setup "$setup" -silent
+    listing "$work/first.txt"
+    expect "small volume: the first install fits" [ "$rc" = 0 ]
+    second "no room for the payload" 255 untouched "$work/files/setup_big.exe"
+    expect "second install, no room: said in the debugger output" debug_has "***check: no room"
+    umount "$small"
+else
+    echo "skip  no room on the volume: a small volume cannot be mounted here (needs root)"
+fi
+
+# --- Exit statuses -------------------------------------------------------------------------
+reset
+for place in programs desktop common_programs common_desktop; do
+    rm -rf "${unix[$place]:?}" && echo "not a folder" >"${unix[$place]}"
+done
+run_setup "$setup" -silent
+for place in programs desktop common_programs common_desktop; do
+    rm -f "${unix[$place]}" && mkdir -p "${unix[$place]}"
+done
+expect "no shortcuts in either scope: exit status -1" [ "$rc" = 255 ]
+expect "no shortcuts in either scope: the files are installed" tree_is "$payload"
+expect "no shortcuts in either scope: said in the debugger output" debug_has "***no shortcuts in either scope"
+
+reset
+set_dotnet none
+mkdir -p "$temp_dir/~dotnet2.0.exe"
+run_setup "$work/files/setup_test.exe" -silent
+expect "runtime installer cannot be written: exit status -1" [ "$rc" = 255 ]
+expect "runtime installer cannot be written: the files are installed" \
+    tree_is "$work/files/test_payload.zip" VantrelCenter_Client.exe
+expect "runtime installer cannot be written: the shortcuts are made" links_ok "$group" "${unix[desktop]}" "-"
+
+reset
+set_dotnet none
+: >"$temp_dir/~dotnet2.0.exe.fail"
+run_setup "$work/files/setup_test.exe" -silent
+expect "runtime installer fails: exit status -1" [ "$rc" = 255 -a -f "$temp_dir/~dotnet2.0.exe.ran" ]
+
+# A client installer that cannot be started is no reason to stop, and no error box.
+reset
+WINEDEBUG=-all timeout 120 $wine "$work/files/setup_badclient.exe" -silent
+rc=$?
+expect "client installer no program: no box, exit status 0" [ "$rc" = 0 ]
+
+# --- Two setups at once ----------------------------------------------------------------------
+# The first is held in its runtime step (the stand-in waits on a marker); the second
+# must leave at once without changing anything.
+reset
+set_dotnet none
+: >"$temp_dir/~dotnet2.0.exe.wait"
+WINEDEBUG=-all $wine "$work/files/setup_test.exe" -silent &
+first=$!
+for _ in $(seq 600); do [ -e "$temp_dir/~dotnet2.0.exe" ] && break; sleep 0.1; done
+listing "$work/during.txt"
+ls -A "$temp_dir" | sort >"$work/temp_during.txt"
+run_setup "$work/files/setup_test.exe" -silent
+listing "$work/now.txt"
+expect "two setups: the second exits -1" [ "$rc" = 255 ]
+expect "two setups: the second changed nothing" \
+    bash -c 'cmp -s "$1" "$2" && [ "$(ls -A "$3" | sort)" = "$(cat "$4")" ]' _ \
+    "$work/during.txt" "$work/now.txt" "$temp_dir" "$work/temp_during.txt"
+rm -f "$temp_dir/~dotnet2.0.exe.wait"
+wait "$first"
+expect "two setups: the first exits 0" [ "$?" = 0 ]
+expect "two setups: the final tree is complete" tree_is "$work/files/test_payload.zip" VantrelCenter_Client.exe
 
 echo "install scenarios: $failed failed"
 [ "$failed" -eq 0 ]

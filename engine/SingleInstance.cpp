@@ -1,0 +1,25 @@
+#include "engine/SingleInstance.h"
+
+#include <windows.h>
+
+#include "winutil/Product.h"
+
+namespace {
+
+const wchar_t kSetupMutexName[] = L"Vantrel_Tarnwick_RunOnce";
+
+// False when the mutex existed already; a new one stays open for the process's life.
+bool CreateFirst(const wchar_t* name, bool owned) {
+    HANDLE mutex = CreateMutexW(nullptr, owned ? TRUE : FALSE, name);
+    if (mutex && GetLastError() != ERROR_ALREADY_EXISTS) return true;
+    if (mutex) CloseHandle(mutex);
+    return false;
+}
+
+}  // namespace
+
+SingleInstanceResult TakeSingleInstanceGuard() {
+    if (!CreateFirst(kSetupMutexName, false)) return kAnotherSetupRunning;
+    if (!CreateFirst(kRunningMutexName, true)) return kProductRunning;
+    return kSingleInstanceOk;
+}
