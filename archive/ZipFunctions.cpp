@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -13,16 +12,11 @@
 
 namespace {
 
-// A path in the ANSI code page, only when it converts back to the same text: a
-// character the code page lacks would come out as "?" or a look-alike and name another
-// file. Null stays null.
+// A path in the ANSI code page; WideToAnsi refuses a character the code page lacks,
+// which would otherwise name another file. Null stays null.
 bool ExactAnsi(const wchar_t* text, std::unique_ptr<char[]>& out) {
-    out.reset();
-    if (!text) return true;
-    out = WideToAnsi(text);
-    if (!out) return false;
-    const std::unique_ptr<wchar_t[]> back = AnsiToWide(out.get());
-    return back && wcscmp(back.get(), text) == 0;
+    out = text ? WideToAnsi(text) : nullptr;
+    return !text || out;
 }
 
 // Moves the written archive into the destination's folder and names it after the
