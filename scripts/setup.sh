@@ -15,6 +15,7 @@ packages=(
   g++ clang libclang-rt-14-dev googletest
   wine64 xvfb xauth x11-apps x11-utils imagemagick xdotool fonts-wqy-microhei
   openssl zip unzip p7zip-full liblnk-utils locales time
+  osslsigncode qemu-user-static g++-i686-linux-gnu
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -42,10 +42,10 @@ def main():
                 folders.add(rel)
             for n in names:
                 files[n if rel == "." else rel + "/" + n] = os.path.join(folder, n)
-    for spec in args.file:
-        source, _, name = spec.partition("=")
+    for source_and_name in args.file:
+        source, _, name = source_and_name.partition("=")
         if not name:
-            sys.exit(f"make_payload: --file {spec}: expected SOURCE=NAME")
+            sys.exit(f"make_payload: --file {source_and_name}: expected SOURCE=NAME")
         files[name.strip("/")] = source
     for name in list(files) + list(folders):
         add_parents(name, folders)
