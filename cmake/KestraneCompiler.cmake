@@ -16,6 +16,8 @@ if(WIN32)
   set(KESTRANE_WINDOWS ON)
 else()
   set(KESTRANE_WINDOWS OFF)
+  # 64-bit file offsets in 32-bit builds as well: files of 2 GiB and more are sized, not refused.
+  add_compile_definitions(_FILE_OFFSET_BITS=64)
   option(KESTRANE_SANITIZE "Build the native tree with AddressSanitizer and UBSan" ON)
   if(KESTRANE_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)

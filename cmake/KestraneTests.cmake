@@ -3,8 +3,9 @@
 # Builds a GoogleTest program and registers it with CTest. Windows builds run it under
 # wine64 through scripts/wine-run.sh, in the Wine prefix that the wine_env fixture makes
 # inside this build tree (HOME is pointed there too, and LC_ALL=zh_CN.UTF-8 gives ANSI
-# code page 936). DISPLAY marks tests that open windows on the shared Xvfb screen, so
-# they never run at the same time. A DRIVER script, when given, is run by bash with the
+# code page 936); a Linux tree of another CPU runs it through its
+# CMAKE_CROSSCOMPILING_EMULATOR (KESTRANE_EMULATOR in the test's environment). DISPLAY
+# marks tests that open windows on the shared Xvfb screen, so they never run at the same time. A DRIVER script, when given, is run by bash with the
 # test program as its first argument and the test's own work folder as its second; it
 # prepares fixtures with outside tools, runs the program and checks the results.
 
@@ -18,7 +19,8 @@ set(KESTRANE_TEST_ENV
     KESTRANE_DISPLAY=${KESTRANE_DISPLAY}
     KESTRANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}
     KESTRANE_BINARY_DIR=${CMAKE_BINARY_DIR}
-    KESTRANE_I686_DIR=${KESTRANE_I686_DIR})
+    KESTRANE_I686_DIR=${KESTRANE_I686_DIR}
+    KESTRANE_EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR})
 
 if(WIN32)
   add_test(NAME wine_env_up COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh up)
@@ -38,6 +40,8 @@ function(kestrane_add_test name)
     set(cmd bash ${T_DRIVER} $<TARGET_FILE:${name}> ${work})
   elseif(WIN32)
     set(cmd ${KESTRANE_WINE_RUN} $<TARGET_FILE:${name}>)
+  elseif(CMAKE_CROSSCOMPILING_EMULATOR)
+    set(cmd ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
   else()
     set(cmd $<TARGET_FILE:${name}>)
   endif()

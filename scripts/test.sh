@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds every tree and runs every test: the native sanitizer
-# and fuzz tests, then the Windows test programs under wine64. Ends with one summary.
+# and fuzz tests, the 32-bit crypto tests under qemu, then the Windows test programs
+# under wine64. Ends with one summary.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -23,6 +24,7 @@ run_ctest() { # tree
   fi
 }
 run_ctest native
+run_ctest linux-i686
 run_ctest x86_64
 
 echo "kestrane tests: $passed passed, $failed failed"
