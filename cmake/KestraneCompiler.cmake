@@ -12,6 +12,9 @@ if(WIN32)
     # Windows XP refuses images that ask for a newer subsystem or OS version.
     add_link_options(-Wl,--major-subsystem-version,5 -Wl,--minor-subsystem-version,1
                      -Wl,--major-os-version,5 -Wl,--minor-os-version,1)
+    # This tree builds what ships: no symbol tables or debug sections (the static runtime
+    # libraries bring them), which made a third of Lockwren.dll.
+    add_link_options(-s)
   endif()
   set(KESTRANE_WINDOWS ON)
 else()

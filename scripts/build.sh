@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds the four build trees under build/:
-#   build/i686    the shipped 32-bit Windows deliverables
+#   build/i686    the shipped 32-bit Windows deliverables (copied with their SHA-256 sums
+#                 to build/dist)
 #   build/x86_64  the same code for 64-bit Windows, plus the test programs run under wine64
 #   build/native  the portable code for Linux, with AddressSanitizer and UBSan
 #   build/linux-i686  the portable code as static 32-bit x86 Linux programs, run under qemu
@@ -15,7 +16,8 @@ configure() { # tree, extra cmake arguments...
 }
 
 configure i686 -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/i686-w64-mingw32.cmake" "$@"
+  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/i686-w64-mingw32.cmake" \
+  -DKESTRANE_DIST_DIR="$top/build/dist" "$@"
 configure x86_64 -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/x86_64-w64-mingw32.cmake" \
   -DKESTRANE_I686_DIR="$top/build/i686" "$@"

@@ -1,0 +1,107 @@
+# The release steps of the shipped images: a version resource in each, Authenticode
+# signing when the release names a certificate, the deliverables' places in setup's
+# payload and the dist/ folder. The i686 Windows tree is the one that ships; its images
+# are linked without symbols or debug sections (KestraneCompiler.cmake).
+#
+# The deliverables, by target: "target|place in the payload|file description". A
+# deliverable takes part as soon as its folder (listed before resources/ in the top
+# CMakeLists.txt) defines the target; its own resource script has no VERSIONINFO.
+# @client@ stands for KESTRANE_CLIENT_FOLDER; setup itself is not in its payload.
+set(KESTRANE_DELIVERABLES
+    "setup||Kestrane 安装程序"
+    "uninstall|uninstall.exe|卸载程序"
+    "Pixavon|@client@/Pixavon.dll|Kestrane 介绍幻灯片"
+    "Lockwren|@client@/Lockwren.dll|Kestrane 文件加密库")
+set(KESTRANE_PRODUCT_NAME "Kestrane")
+
+set(KESTRANE_CLIENT_FOLDER "client/2.1.19" CACHE STRING
+    "Folder of the payload that receives Pixavon.dll and Lockwren.dll (\"/\" separated)")
+
+if(WIN32 AND CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  set(KESTRANE_SHIPPING ON)
+else()
+  set(KESTRANE_SHIPPING OFF)
+endif()
+
+set(KESTRANE_DIST_DIR "${CMAKE_BINARY_DIR}/dist" CACHE PATH
+    "Where the i686 tree leaves the shipped deliverables and their SHA256SUMS")
+set(KESTRANE_SIGN_CERT "" CACHE FILEPATH
+    "Code-signing certificate: PEM (with KESTRANE_SIGN_KEY) or PKCS#12 holding the key too; empty: no signing")
+set(KESTRANE_SIGN_KEY "" CACHE FILEPATH "PEM private key of KESTRANE_SIGN_CERT; empty when that is PKCS#12")
+set(KESTRANE_SIGN_PASSWORD_FILE "" CACHE FILEPATH
+    "File whose first line is the password of the key or PKCS#12 file; empty: not protected")
+set(KESTRANE_SIGN_TIMESTAMP "" CACHE STRING "RFC 3161 timestamp server address; empty: signatures carry no timestamp")
+
+set(KESTRANE_SIGN_IMAGE ${CMAKE_SOURCE_DIR}/resources/release/sign_image.sh)
+set(KESTRANE_SIGN_COMMAND)
+if(KESTRANE_SHIPPING)
+  if(KESTRANE_SIGN_CERT)
+    foreach(setting KESTRANE_SIGN_CERT KESTRANE_SIGN_KEY KESTRANE_SIGN_PASSWORD_FILE)
+      if(${setting} AND NOT EXISTS "${${setting}}")
+        message(FATAL_ERROR "${setting}: ${${setting}} does not exist")
+      endif()
+    endforeach()
+    set(KESTRANE_SIGN_COMMAND bash ${KESTRANE_SIGN_IMAGE} --cert ${KESTRANE_SIGN_CERT})
+    if(KESTRANE_SIGN_KEY)
+      list(APPEND KESTRANE_SIGN_COMMAND --key ${KESTRANE_SIGN_KEY})
+    endif()
+    if(KESTRANE_SIGN_PASSWORD_FILE)
+      list(APPEND KESTRANE_SIGN_COMMAND --password-file ${KESTRANE_SIGN_PASSWORD_FILE})
+    endif()
+    if(KESTRANE_SIGN_TIMESTAMP)
+      list(APPEND KESTRANE_SIGN_COMMAND --timestamp ${KESTRANE_SIGN_TIMESTAMP})
+    endif()
+    list(APPEND KESTRANE_SIGN_COMMAND --description ${KESTRANE_PRODUCT_NAME})
+  else()
+    if(KESTRANE_SIGN_KEY OR KESTRANE_SIGN_PASSWORD_FILE OR KESTRANE_SIGN_TIMESTAMP)
+      message(FATAL_ERROR "KESTRANE_SIGN_KEY, _PASSWORD_FILE and _TIMESTAMP need KESTRANE_SIGN_CERT")
+    endif()
+    message(NOTICE "release: KESTRANE_SIGN_CERT is not set, so the shipped images are not signed")
+  endif()
+endif()
+
+# kestrane_deliverable(ENTRY TARGET_VAR PLACE_VAR DESCRIPTION_VAR): one table entry apart.
+function(kestrane_deliverable entry target_var place_var description_var)
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 target)
+  list(GET fields 1 place)
+  list(GET fields 2 description)
+  string(REPLACE "@client@" "${KESTRANE_CLIENT_FOLDER}" place "${place}")
+  set(${target_var} ${target} PARENT_SCOPE)
+  set(${place_var} ${place} PARENT_SCOPE)
+  set(${description_var} ${description} PARENT_SCOPE)
+endfunction()
+
+# kestrane_version_resource(TARGET DESCRIPTION): compiles a VERSIONINFO into the target.
+function(kestrane_version_resource target description)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    set(file_type VFT_DLL)
+  else()
+    set(file_type VFT_APP)
+  endif()
+  set(file_name $<TARGET_FILE_NAME:${target}>)
+  string(REPLACE "." "," version_commas "${KESTRANE_VERSION}")
+  set(rc ${CMAKE_BINARY_DIR}/version/${target}.rc)
+  configure_file(${CMAKE_SOURCE_DIR}/resources/release/version.rc.in ${rc}.in @ONLY)
+  file(GENERATE OUTPUT ${rc} INPUT ${rc}.in)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
+
+# kestrane_sign_step(TARGET STAMP_VAR): when the release signs, a build step of the
+# current folder that signs the target's image in place after every link, and the stamp
+# file it leaves (empty when nothing is signed).
+function(kestrane_sign_step target stamp_var)
+  set(${stamp_var} "" PARENT_SCOPE)
+  if(NOT KESTRANE_SIGN_COMMAND)
+    return()
+  endif()
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/signed/${target}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${KESTRANE_SIGN_COMMAND} $<TARGET_FILE:${target}>
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${target} ${KESTRANE_SIGN_IMAGE} ${KESTRANE_SIGN_CERT} ${KESTRANE_SIGN_KEY} ${KESTRANE_SIGN_PASSWORD_FILE}
+    COMMENT "Signing $<TARGET_FILE_NAME:${target}>"
+    VERBATIM)
+  set(${stamp_var} ${stamp} PARENT_SCOPE)
+endfunction()
