@@ -101,7 +101,7 @@ function(kestrane_sign_step target stamp_var)
     COMMAND ${KESTRANE_SIGN_COMMAND} $<TARGET_FILE:${target}>
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${target} ${KESTRANE_SIGN_IMAGE} ${KESTRANE_SIGN_CERT} ${KESTRANE_SIGN_KEY} ${KESTRANE_SIGN_PASSWORD_FILE}
-    COMMENT "Signing $<TARGET_FILE_NAME:${target}>"
+    COMMENT "Signing ${target}"
     VERBATIM)
   set(${stamp_var} ${stamp} PARENT_SCOPE)
 endfunction()

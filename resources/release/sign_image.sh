@@ -36,14 +36,15 @@ if [ -n "$key" ]; then args+=(-certs "$cert" -key "$key"); else args+=(-pkcs12 "
 [ -z "$description" ] || args+=(-n "$description")
 
 for image in "$@"; do
-  signed=$(mktemp "$image.signing.XXXXXX")
-  if ! osslsigncode "${args[@]}" -in "$image" -out "$signed" >"$signed.log" 2>&1; then
+  # osslsigncode writes only new files: a folder of its own beside the image.
+  temp=$(mktemp -d "$image.signing.XXXXXX")
+  if ! osslsigncode "${args[@]}" -in "$image" -out "$temp/signed" >"$temp/log" 2>&1; then
     echo "sign_image: $image could not be signed:" >&2
-    cat "$signed.log" >&2
-    rm -f "$signed" "$signed.log"
+    cat "$temp/log" >&2
+    rm -rf "$temp"
     exit 1
   fi
   # Written over the image, which keeps its own name, mode and links.
-  cat "$signed" >"$image"
-  rm -f "$signed" "$signed.log"
+  cat "$temp/signed" >"$image"
+  rm -rf "$temp"
 done
