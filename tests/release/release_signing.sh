@@ -31,7 +31,7 @@ sign=$top/resources/release/sign_image.sh
 # The release's payload folder: its launcher, a DLL of its own, a program another vendor
 # signed, and a text file. Built images stand in for the programs.
 payload=$work/payload
-cp "$i686/standins/StartUp.exe" "$payload/StartUp.exe"
+cp "$i686/standins/runtime_standin.exe" "$payload/StartUp.exe"
 cp "$i686/standins/runtime_standin.exe" "$payload/bin/helper.dll"
 cp "$i686/standins/runtime_standin.exe" "$payload/bin/vendor.exe"
 bash "$sign" --cert "$certs/vendor.pem" --key "$certs/vendor.key" "$payload/bin/vendor.exe" || fail "signing vendor.exe"
@@ -91,14 +91,14 @@ printf 'p12 secret\n' >"$certs/password"
 printf 'wrong\n' >"$certs/wrong"
 openssl pkcs12 -export -in "$certs/release.pem" -inkey "$certs/release.key" -out "$certs/release.p12" \
   -passout "file:$certs/password" || fail "openssl pkcs12"
-cp "$i686/standins/StartUp.exe" "$work/check/p12.exe"
+cp "$i686/standins/runtime_standin.exe" "$work/check/p12.exe"
 bash "$sign" --cert "$certs/release.p12" --password-file "$certs/password" "$work/check/p12.exe" &&
   verify "$work/check/p12.exe" "$certs/release.pem" || fail "a PKCS#12 key did not sign"
-cp "$i686/standins/StartUp.exe" "$work/check/wrong.exe"
+cp "$i686/standins/runtime_standin.exe" "$work/check/wrong.exe"
 if bash "$sign" --cert "$certs/release.p12" --password-file "$certs/wrong" "$work/check/wrong.exe" 2>/dev/null; then
   fail "a wrong password signed"
 fi
-cmp -s "$work/check/wrong.exe" "$i686/standins/StartUp.exe" || fail "a failed signing changed the image"
+cmp -s "$work/check/wrong.exe" "$i686/standins/runtime_standin.exe" || fail "a failed signing changed the image"
 [ -z "$(find "$work/check" -name 'wrong.exe.signing*')" ] || fail "a failed signing left files behind"
 
 [ "$status" -eq 0 ] && echo "ok: ${#images[@]} shipped images and the payload's programs verify"
