@@ -12,10 +12,14 @@ set(KESTRANE_DELIVERABLES
     "uninstall|uninstall.exe|卸载程序"
     "Pixavon|@client@/Pixavon.dll|Kestrane 介绍幻灯片"
     "Lockwren|@client@/Lockwren.dll|Kestrane 文件加密库")
-set(KESTRANE_PRODUCT_NAME "Kestrane")
+set(KESTRANE_PRODUCT_NAME "Kestrane")  # as winutil/Product.h names it for folders and links
 
 set(KESTRANE_CLIENT_FOLDER "client/2.1.19" CACHE STRING
     "Folder of the payload that receives Pixavon.dll and Lockwren.dll (\"/\" separated)")
+if(NOT KESTRANE_CLIENT_FOLDER MATCHES "^[^/\\\\]+(/[^/\\\\]+)*$" OR KESTRANE_CLIENT_FOLDER MATCHES "(^|/)\\.\\.?(/|$)")
+  message(FATAL_ERROR "KESTRANE_CLIENT_FOLDER must be a relative \"/\"-separated folder inside the payload, "
+                      "not \"${KESTRANE_CLIENT_FOLDER}\"")
+endif()
 
 if(WIN32 AND CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
   set(KESTRANE_SHIPPING ON)
