@@ -13,7 +13,7 @@ if(WIN32)
     add_link_options(-Wl,--major-subsystem-version,5 -Wl,--minor-subsystem-version,1
                      -Wl,--major-os-version,5 -Wl,--minor-os-version,1)
     # This tree builds what ships: no symbol tables or debug sections (the static runtime
-    # libraries bring them), which made a third of Lockwren.dll.
+    # libraries bring them), two thirds of Lockwren.dll before.
     add_link_options(-s)
   endif()
   set(KESTRANE_WINDOWS ON)
