@@ -1,6 +1,6 @@
 # The demo payload's slideshow: the launcher StartUp.exe (tools/launcher), the slides and
-# icons (resources/art), and client/2.1.19/sys_window.ini beside Pixavon.dll, encrypted
-# under the slideshow passphrase by the lockwren tool built for this machine.
+# icons (resources/art), and sys_window.ini beside Pixavon.dll (in KESTRANE_CLIENT_FOLDER),
+# encrypted under the slideshow passphrase by the lockwren tool built for this machine.
 # Sets slides_payload_args and slides_payload_depends.
 include(ExternalProject)
 
@@ -33,7 +33,7 @@ add_custom_command(OUTPUT ${slides_out}/sys_window.ini
   VERBATIM)
 
 set(slides_payload_args --file $<TARGET_FILE:StartUp>=StartUp.exe
-    --file ${slides_out}/sys_window.ini=client/2.1.19/sys_window.ini)
+    --file ${slides_out}/sys_window.ini=${KESTRANE_CLIENT_FOLDER}/sys_window.ini)
 set(slides_payload_depends StartUp ${slides_out}/sys_window.ini)
 get_target_property(slides_art_dir slides_art ART_DIR)
 get_target_property(slides_art_files slides_art ART_FILES)
