@@ -22,7 +22,9 @@ void DeleteLinkIn(int csidl, const std::wstring& productName) {
     if (ReadShellFolder(csidl, folder)) DeleteFileW(LauncherLinkIn(folder, productName).c_str());
 }
 
-std::wstring CallWithBuffer(DWORD (*call)(const wchar_t*, wchar_t*, DWORD), const std::wstring& in) {
+// A path call that fills a buffer, with a larger buffer when the first is too small.
+template <typename Call>
+std::wstring CallWithBuffer(Call call, const std::wstring& in) {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (int attempt = 0; attempt < 2; ++attempt) {
         const DWORD length = call(in.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -34,6 +36,7 @@ std::wstring CallWithBuffer(DWORD (*call)(const wchar_t*, wchar_t*, DWORD), cons
 }
 
 DWORD FullPath(const wchar_t* in, wchar_t* out, DWORD size) { return GetFullPathNameW(in, size, out, nullptr); }
+DWORD LongPath(const wchar_t* in, wchar_t* out, DWORD size) { return GetLongPathNameW(in, out, size); }
 
 struct FindCloser {
     void operator()(HANDLE handle) const { FindClose(handle); }
@@ -75,7 +78,7 @@ std::wstring ComparablePath(const std::wstring& path) {
     if (path.empty()) return std::wstring();
     std::wstring full = CallWithBuffer(FullPath, path);
     if (full.empty()) return std::wstring();
-    const std::wstring longName = CallWithBuffer(GetLongPathNameW, full);
+    const std::wstring longName = CallWithBuffer(LongPath, full);
     if (!longName.empty()) full = longName;
     while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
     CharUpperBuffW(&full[0], static_cast<DWORD>(full.size()));
