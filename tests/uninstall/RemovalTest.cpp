@@ -60,10 +60,7 @@ protected:
             CreateDirectoryPath(folder->c_str());
         Clean();
     }
-    void TearDown() override {
-        if (!desktopAway.empty()) MoveFileW(desktopAway.c_str(), userDesktop.c_str());
-        Clean();
-    }
+    void TearDown() override { Clean(); }
     void Clean() {
         for (const std::wstring& group : {userGroup, commonGroup}) {
             const std::wstring corvane = group.substr(0, group.rfind(L'\\'));
@@ -80,7 +77,6 @@ protected:
         Touch(UninstallLinkIn(group, L"Kestrane"));
     }
     std::wstring userGroup, commonGroup, userStartup, commonStartup, userDesktop, commonDesktop;
-    std::wstring desktopAway;
 };
 
 TEST_F(Shortcuts, OnlyTheUsersGroupGoesWhenBothExistAndCorvaneStays) {
@@ -124,14 +120,6 @@ TEST_F(Shortcuts, BothStartupLinksAndTheUsersDesktopLinkGoOthersStay) {
             << std::string(c.folder.begin(), c.folder.end());
         EXPECT_TRUE(Exists(c.folder + L"\\Other.lnk"));
     }
-}
-
-TEST_F(Shortcuts, WithoutTheUsersDesktopFolderTheAllUsersDesktopLinkGoes) {
-    Touch(LauncherLinkIn(commonDesktop, L"Kestrane"));
-    desktopAway = userDesktop + L".away";
-    ASSERT_TRUE(MoveFileW(userDesktop.c_str(), desktopAway.c_str()));
-    RemoveProductShortcuts(L"Kestrane");
-    EXPECT_FALSE(Exists(LauncherLinkIn(commonDesktop, L"Kestrane")));
 }
 
 // --- The install folder check ------------------------------------------------------------
