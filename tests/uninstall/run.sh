@@ -81,12 +81,14 @@ click() { # window id, x, y inside it
     origin "$1"
     xdotool mousemove $((x + $2)) $((y + $3)) click 1
 }
+# xwd, not import: import grabs the X server while it reads, and polled often that
+# starves Wine's own drawing and input.
 pixel() { # window id, x, y: "r,g,b" of the window's pixel
-    import -window "$1" -crop "1x1+$2+$3" -depth 8 txt:- 2>/dev/null |
+    xwd -id "$1" -silent 2>/dev/null | convert xwd:- -crop "1x1+$2+$3" -depth 8 txt:- 2>/dev/null |
         sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -n1
 }
 shot() { # window id (the whole screen when empty), file
-    if [ -n "$1" ]; then import -window "$1" "$2" 2>/dev/null; else xwd -root -silent | convert xwd:- "$2"; fi
+    if [ -n "$1" ]; then xwd -id "$1" -silent | convert xwd:- "$2"; else xwd -root -silent | convert xwd:- "$2"; fi
 }
 # The main window's page: 1 with the progress frame at (300, 325), 2 with the finish
 # button shown where the cancel button was (its caption left of centre is dark).
@@ -159,10 +161,14 @@ listing() { # file: every path of the prefix and HOME, with size and time for fi
     find "$WINEPREFIX" "$HOME" \( -name '*.reg' -o -name '.update-timestamp' \) -prune -o \
         \( -type d -printf '%p|d\n' \) -o -printf '%p|%y|%s|%T@\n' | sort >"$1"
 }
-registry() { # file: both hives as reg exports them
+registry() { # file: both hives as reg exports them, without Wine's own volatile
+    # settings (it keeps the mouse parameters it saw in "Temporary System Parameters")
     $wine reg export HKCU "$1.cu" /y >/dev/null 2>&1
     $wine reg export HKLM "$1.lm" /y >/dev/null 2>&1
-    cat "$1.cu" "$1.lm" >"$1" && rm -f "$1.cu" "$1.lm"
+    cat "$1.cu" "$1.lm" | iconv -f utf-16 -t utf-8 |
+        awk '/^\[/ { skip = index($0, "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters") == 1 }
+             !skip' >"$1"
+    rm -f "$1.cu" "$1.lm"
 }
 # Lines of the listing that changed, outside the given path prefixes.
 changed_outside() { # before, after, allowed prefixes...
