@@ -135,5 +135,5 @@ links=$(find "$WINEPREFIX/drive_c/users" -name 'Kestrane.lnk' -o -name '卸载Ke
 echo "  product links left anywhere: $links"
 echo "  from \"确定\" to the finish page: ${removal_ms} ms (the pacing alone takes about 400 ms);"
 echo "  rm -rf of a copy of the same install folder: ${rm_ms} ms"
-[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
 /usr/lib/wine/wineserver -k 2>/dev/null || true
+if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
