@@ -10,26 +10,6 @@
 #include "engine/TarnwickInstallerDlg.h"
 #include "framework/Module.h"
 
-namespace {
-
-// comctl32 is no known DLL: take it from the side-by-side assembly when the manifest
-// binds one (a load by bare name is then resolved there alone), else by full path from
-// the system folder. It stays loaded, as the classes it registers need it.
-bool InitCommonControlClasses(DWORD classes) {
-    HMODULE module = LoadBoundSystemLibrary(L"comctl32.dll");
-    if (!module) return false;
-    typedef BOOL(WINAPI * InitFn)(const INITCOMMONCONTROLSEX*);
-    auto init = reinterpret_cast<InitFn>(
-        reinterpret_cast<void*>(GetProcAddress(module, "InitCommonControlsEx")));
-    if (!init) return false;
-    INITCOMMONCONTROLSEX icc = {};
-    icc.dwSize = sizeof icc;
-    icc.dwICC = classes;
-    return init(&icc) != FALSE;
-}
-
-}  // namespace
-
 BOOL CTarnwickInstallerApp::InitInstance() {
     InitCommonControlClasses(ICC_WIN95_CLASSES);
     CWinAppEx::InitInstance();

@@ -1,5 +1,7 @@
 #include "framework/Module.h"
 
+#include <commctrl.h>
+
 #include <string>
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -105,4 +107,19 @@ void RestrictLibrarySearch() {
     auto setDirectory = reinterpret_cast<SetDllDirectoryFn>(
         reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryW")));
     if (setDirectory) setDirectory(L"");
+}
+
+// comctl32 is no known DLL: the bound copy of the manifest's assembly, or the system
+// folder's. It stays loaded, as the classes it registers need it.
+bool InitCommonControlClasses(DWORD classes) {
+    HMODULE module = LoadBoundSystemLibrary(L"comctl32.dll");
+    if (!module) return false;
+    typedef BOOL(WINAPI * InitFn)(const INITCOMMONCONTROLSEX*);
+    auto init = reinterpret_cast<InitFn>(
+        reinterpret_cast<void*>(GetProcAddress(module, "InitCommonControlsEx")));
+    if (!init) return false;
+    INITCOMMONCONTROLSEX icc = {};
+    icc.dwSize = sizeof icc;
+    icc.dwICC = classes;
+    return init(&icc) != FALSE;
 }

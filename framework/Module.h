@@ -60,3 +60,8 @@ private:
 // SetDefaultDllDirectories; on older systems only the current folder goes, through
 // SetDllDirectory). Call first thing in a program's entry.
 void RestrictLibrarySearch();
+
+// InitCommonControlsEx for the given ICC_* classes, with comctl32 taken from the
+// manifest's side-by-side assembly or by full path from the system folder, never by
+// a bare name that a DLL beside the program could answer.
+bool InitCommonControlClasses(DWORD classes);

@@ -106,7 +106,9 @@ void PrintFolders() {
                    {"programs", CSIDL_PROGRAMS},
                    {"desktop", CSIDL_DESKTOPDIRECTORY},
                    {"common_programs", CSIDL_COMMON_PROGRAMS},
-                   {"common_desktop", CSIDL_COMMON_DESKTOPDIRECTORY}};
+                   {"common_desktop", CSIDL_COMMON_DESKTOPDIRECTORY},
+                   {"startup", CSIDL_STARTUP},
+                   {"common_startup", CSIDL_COMMON_STARTUP}};
     for (const auto& folder : folders) {
         wchar_t path[MAX_PATH] = {};
         SHGetSpecialFolderPathW(nullptr, path, folder.csidl, FALSE);

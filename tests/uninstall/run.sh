@@ -1,0 +1,399 @@
+#!/usr/bin/env bash
+# uninstall_test driver: $1 the test program, $2 its work folder.
+# Runs the in-process tests, then drives uninstall.exe with real X input in a Wine
+# prefix of its own, each scenario after a fresh `setup.exe -silent`: the whole removal
+# (with a listing of the prefix and HOME and a registry export before and after), the
+# answers that end it at the confirmation, the running marker held by another process,
+# copies of the program outside the install folder, and a file held open.
+# Screenshots of the confirmation and both pages are saved in the work folder.
+set -uo pipefail
+test_exe=$1 work=$2
+top=$KESTRANE_SOURCE_DIR
+bin=$KESTRANE_BINARY_DIR
+setup=$bin/bin/setup.exe
+program=$bin/bin/uninstall.exe
+helper=$bin/test-bin/install_helper.exe
+marker=$bin/test-bin/uninstall_helper.exe
+python=/usr/bin/python3
+export DISPLAY=${KESTRANE_DISPLAY:-:77}
+
+failed=0
+pass() { echo "ok    $*"; }
+fail() { echo "FAIL  $*"; failed=$((failed + 1)); }
+expect() { # description, command...: passes when the command succeeds
+    local what=$1; shift
+    if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+"$top/scripts/wine-run.sh" "$test_exe" || fail "in-process tests (uninstall_test.exe)"
+
+# --- A prefix of our own --------------------------------------------------------------
+# Without the menu builder, which rewrites HOME's menus whenever links change.
+export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+wine="env LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64"
+trap '/usr/lib/wine/wineserver -k 2>/dev/null' EXIT
+rm -rf "$work/prefix" "$work/home" "$work/files" "$work"/*.png "$work"/status.*
+mkdir -p "$work/home" "$work/files"
+$wine wineboot -i >/dev/null 2>&1
+/usr/lib/wine/wineserver -w
+/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+# Wine's console host writes its defaults (HKCU\Console) the first time it opens a
+# console window, which the interpreter deleting the program file does; Windows has
+# them from the start. Written here, before any registry export.
+$wine wineconsole cmd /c exit </dev/null >/dev/null 2>&1
+
+# As find lists them: through drive_c, not the drive's link in dosdevices.
+unix_path() {
+    local path
+    path=$(realpath -m -s "$($wine winepath -u "$1" 2>/dev/null)")
+    echo "${path/#"$WINEPREFIX"\/dosdevices\/c:/"$WINEPREFIX"/drive_c}"
+}
+wine_name() { echo "Z:${1//\//\\}"; }
+declare -A win unix
+while IFS='=' read -r name value; do
+    value=${value%$'\r'}
+    win[$name]=${value%\\}
+    unix[$name]=$(unix_path "${win[$name]}")
+done < <($wine "$helper" folders)
+# Links stay inside the prefix: real folders instead of the links to HOME.
+rm -f "${unix[desktop]}" && mkdir -p "${unix[desktop]}"
+install_win="${win[appdata]}\\Ostrevo\\Kestrane"
+install_dir="${unix[appdata]}/Ostrevo/Kestrane"
+group="${unix[programs]}/Corvane/Kestrane"
+
+# --- Helpers ------------------------------------------------------------------------------
+wait_for() { # seconds, command...
+    local deadline=$((SECONDS + $1)); shift
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+has_window() { [ -n "$(window "$1")" ]; }
+no_window() { [ -z "$(window "$1")" ]; }
+origin() { # window id: sets x and y, its top left on the screen
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    x=$X y=$Y
+}
+click() { # window id, x, y inside it
+    origin "$1"
+    xdotool mousemove $((x + $2)) $((y + $3)) click 1
+}
+# xwd, not import: import grabs the X server while it reads, and polled often that
+# starves Wine's own drawing and input.
+pixel() { # window id, x, y: "r,g,b" of the window's pixel
+    xwd -id "$1" -silent 2>/dev/null | convert xwd:- -crop "1x1+$2+$3" -depth 8 txt:- 2>/dev/null |
+        sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -n1
+}
+shot() { # window id (the whole screen when empty), file
+    if [ -n "$1" ]; then xwd -id "$1" -silent | convert xwd:- "$2"; else xwd -root -silent | convert xwd:- "$2"; fi
+}
+# The main window's page: 1 with the progress frame at (300, 325), 2 with the finish
+# button shown where the cancel button was (its caption left of centre is dark).
+page_of() {
+    local id
+    id=$(window "Kestrane卸载向导")
+    [ -n "$id" ] || { echo 0; return; }
+    if [ "$(pixel "$id" 300 325)" = "168,168,168" ]; then echo 1; else echo 2; fi
+}
+on_page() { [ "$(page_of)" = "$1" ]; }
+
+runs=0
+start() { # Windows path of the program to run: in the background, exit status in $status_file
+    runs=$((runs + 1))
+    status_file=$work/status.$runs
+    rm -f "$status_file"
+    ( $wine "$1" >/dev/null 2>&1; echo $? >"$status_file" ) &
+}
+ended() { [ -s "$status_file" ]; }
+status_is() { wait_for 20 ended && [ "$(cat "$status_file")" = "$1" ]; }
+
+# The skinned message box of a kind: notice, error or question, told apart by the
+# colour of its kind icon (drawn at 16,52) at a point clear of the icon's glyph.
+message_id=
+kind_of() { # window id; "none" once it is no longer shown
+    local r g b
+    xdotool search --onlyvisible --name '^提示$' 2>/dev/null | grep -qx "$1" || { echo none; return; }
+    IFS=, read -r r g b <<<"$(pixel "$1" 38 80)"
+    if [ -z "$b" ]; then echo none
+    elif [ "$b" -gt 150 ]; then echo question
+    elif [ "$g" -gt 160 ]; then echo notice
+    else echo error; fi
+}
+message_shown() { # kind: sets message_id when such a box is on the screen
+    local id
+    for id in $(xdotool search --onlyvisible --name '^提示$' 2>/dev/null); do
+        if [ "$(kind_of "$id")" = "$1" ]; then message_id=$id; return 0; fi
+    done
+    return 1
+}
+await_message() { wait_for 60 message_shown "${1:-question}"; }
+# Clicks a button of the box message_id until the box is gone (or shows another kind):
+# a click that reaches a box before it takes input is retried.
+press() { # x, y inside the box
+    local kind attempt
+    kind=$(kind_of "$message_id")
+    for attempt in 1 2 3 4 5; do
+        click "$message_id" "$1" "$2"
+        wait_for 2 box_changed "$kind" && return 0
+    done
+    return 1
+}
+box_changed() { [ "$(kind_of "$message_id")" != "$1" ]; }
+answer_ok() { press 199 131; }          # "确定" of the two-button box
+answer_single_ok() { press 252 131; }   # "确定" of a one-button box
+answer_cancel() { press 252 131; }      # "取消"
+answer_close() { press 260 10; }
+answer_escape() { click "$message_id" 100 70; xdotool key Escape; }
+
+install() {
+    # Whatever a failed scenario left running in the prefix ends here.
+    /usr/lib/wine/wineserver -k 2>/dev/null
+    /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+    rm -rf "${unix[appdata]}/Ostrevo" "${unix[programs]}/Corvane" "${unix[common_programs]}/Corvane" \
+        "${unix[desktop]}/Kestrane.lnk" "${unix[common_desktop]}/Kestrane.lnk"
+    $wine "$setup" -silent >/dev/null 2>&1 || fail "setup.exe -silent"
+    [ -f "$install_dir/uninstall.exe" ] || fail "setup installed no uninstall.exe"
+}
+listing() { # file: every path of the prefix and HOME, with size and time for files
+    find "$WINEPREFIX" "$HOME" \( -name '*.reg' -o -name '.update-timestamp' \) -prune -o \
+        \( -type d -printf '%p|d\n' \) -o -printf '%p|%y|%s|%T@\n' | sort >"$1"
+}
+registry() { # file: both hives as reg exports them, without Wine's own volatile
+    # settings (it keeps the mouse parameters it saw in "Temporary System Parameters")
+    $wine reg export HKCU "$1.cu" /y >/dev/null 2>&1
+    $wine reg export HKLM "$1.lm" /y >/dev/null 2>&1
+    cat "$1.cu" "$1.lm" | iconv -f utf-16 -t utf-8 |
+        awk '/^\[/ { skip = index($0, "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters") == 1 }
+             !skip' >"$1"
+    rm -f "$1.cu" "$1.lm"
+}
+# Lines of the listing that changed, outside the given path prefixes.
+changed_outside() { # before, after, allowed prefixes...
+    local before=$1 after=$2; shift 2
+    diff "$before" "$after" | sed -n 's/^[<>] //p' | while IFS='|' read -r path _; do
+        local ok=no prefix
+        for prefix in "$@"; do
+            case "$path" in "$prefix" | "$prefix"/*) ok=yes ;; esac
+        done
+        [ $ok = yes ] || echo "$path"
+    done
+}
+unchanged_since() { # listing: nothing changed in the prefix or HOME
+    listing "$work/now.txt"
+    if ! cmp -s "$1" "$work/now.txt"; then diff "$1" "$work/now.txt" | head -n 10; return 1; fi
+}
+only_left() { # folder, names...: the folder holds exactly these
+    [ "$(ls -A "$1" | sort)" = "$(printf '%s\n' "${@:2}" | sort)" ]
+}
+
+# --- The whole removal ------------------------------------------------------------------------
+install
+# Links of the product's name in both Startup folders, which the product may add.
+for startup in "${unix[startup]}" "${unix[common_startup]}"; do
+    mkdir -p "$startup" && cp "$group/Kestrane.lnk" "$startup/Kestrane.lnk"
+done
+mkdir -p "${unix[common_desktop]}" && cp "$group/Kestrane.lnk" "${unix[common_desktop]}/Kestrane.lnk"
+# Data the product wrote into its folder: enough files that the first page shows a while.
+mkdir -p "$install_dir/data"
+(cd "$install_dir/data" && seq 1 1500 | xargs touch)
+chmod a-w "$install_dir/LocalConfig.xml"  # read-only to Wine, as the product may leave a file
+listing "$work/before.txt"
+registry "$work/before.reg"
+
+start "$install_win\\uninstall.exe"
+if await_message; then
+    origin "$message_id"
+    read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+    expect "confirmation: centred on the screen" \
+        [ "$x,$y" = "$(((screen_w - 286) / 2)),$(((screen_h - 148) / 2))" ]
+    shot "$message_id" "$work/confirmation.png"
+    expect "confirmation: no main window yet" no_window "Kestrane卸载向导"
+    answer_ok
+    seen_first=no
+    deadline=$((SECONDS + 60))
+    while [ $SECONDS -lt $deadline ]; do
+        page=$(page_of)
+        if [ "$page" = 1 ] && [ $seen_first = no ]; then
+            seen_first=yes
+            shot "$(window "Kestrane卸载向导")" "$work/page1.png"
+        fi
+        [ "$page" = 2 ] && break
+        sleep 0.05
+    done
+    expect "'确定': the main window on page 1 first" [ $seen_first = yes ]
+    expect "then page 2" on_page 2
+    main=$(window "Kestrane卸载向导")
+    sleep 0.3  # the last repaint of the finish page
+    shot "$main" "$work/page2.png"
+    expect "product links and group gone, Corvane stays" \
+        [ ! -e "$group" -a -d "${unix[programs]}/Corvane" -a ! -e "${unix[desktop]}/Kestrane.lnk" ]
+    expect "both Startup links gone" \
+        [ ! -e "${unix[startup]}/Kestrane.lnk" -a ! -e "${unix[common_startup]}/Kestrane.lnk" ]
+    expect "the all-users desktop link stays beside the user's desktop" [ -e "${unix[common_desktop]}/Kestrane.lnk" ]
+    expect "the install folder holds only the running program (read-only file gone)" \
+        only_left "$install_dir" uninstall.exe
+    expect "the process still runs on the finish page" bash -c "! [ -s '$status_file' ]"
+    click "$main" 490 366  # "完成"
+    expect "'完成': the process ends at once" wait_for 3 ended
+    expect "'完成': exit status 0" status_is 0
+    expect "the program file disappears shortly after" wait_for 15 test ! -e "$install_dir/uninstall.exe"
+    expect "the install folder itself stays, empty" only_left "$install_dir"
+    listing "$work/after.txt"
+    outside=$(changed_outside "$work/before.txt" "$work/after.txt" "$install_dir" "$group" \
+        "${unix[startup]}/Kestrane.lnk" "${unix[common_startup]}/Kestrane.lnk" "${unix[desktop]}/Kestrane.lnk")
+    expect "nothing changed outside the install folder and the link places" [ -z "$outside" ]
+    [ -z "$outside" ] || echo "$outside" | head -n 10
+    registry "$work/after.reg"
+    expect "no registry value changed" cmp -s "$work/before.reg" "$work/after.reg"
+    cmp -s "$work/before.reg" "$work/after.reg" || diff "$work/before.reg" "$work/after.reg" | head -n 10
+else
+    fail "no confirmation box"
+fi
+
+# --- Ending at the confirmation ------------------------------------------------------------------
+install
+listing "$work/before.txt"
+for answer in answer_cancel answer_close answer_escape; do
+    start "$install_win\\uninstall.exe"
+    if ! await_message; then fail "$answer: no confirmation box"; continue; fi
+    $answer
+    ok=yes
+    deadline=$((SECONDS + 20))
+    until ended || [ $SECONDS -ge $deadline ]; do
+        has_window "Kestrane卸载向导" && ok=no
+        sleep 0.1
+    done
+    expect "$answer: the program ends" ended
+    expect "$answer: no main window on the way" [ $ok = yes ]
+    expect "$answer: nothing changed" unchanged_since "$work/before.txt"
+done
+
+# --- The running marker held elsewhere ---------------------------------------------------------------
+rm -f "$work/files/ready" "$work/files/release"
+$wine "$marker" mutex "$(wine_name "$work/files/ready")" "$(wine_name "$work/files/release")" &
+holder=$!
+wait_for 30 test -e "$work/files/ready" || fail "the marker helper did not start"
+start "$install_win\\uninstall.exe"
+if await_message; then
+    answer_ok
+    if await_message notice; then
+        shot "$message_id" "$work/running.png"
+        answer_single_ok
+        expect "marker held: the running message after the confirmation, then exit 0" status_is 0
+    else
+        fail "marker held: no running message"
+    fi
+    expect "marker held: no main window, nothing removed" \
+        bash -c "[ -z \"\$(xdotool search --onlyvisible --name '^Kestrane卸载向导\$')\" ]"
+    expect "marker held: nothing changed" unchanged_since "$work/before.txt"
+else
+    fail "marker held: no confirmation box"
+fi
+touch "$work/files/release"
+wait "$holder"
+
+# A second uninstaller while the first shows its finish page.
+start "$install_win\\uninstall.exe"
+if await_message; then
+    answer_ok
+    wait_for 60 on_page 2 || fail "first uninstaller: no finish page"
+    first_main=$(window "Kestrane卸载向导")
+    first_status=$status_file
+    start "$install_win\\uninstall.exe"
+    if await_message; then
+        answer_ok
+        if await_message notice; then
+            answer_single_ok
+            expect "second uninstaller: the running message, then exit 0" status_is 0
+        else
+            fail "second uninstaller: no running message"
+        fi
+    fi
+    click "$first_main" 536 13  # its close button
+    expect "first uninstaller closed on its finish page: it ends" wait_for 20 test -s "$first_status"
+    sleep 2
+    expect "closed without '完成': the program file stays" test -f "$install_dir/uninstall.exe"
+else
+    fail "first uninstaller: no confirmation box"
+fi
+
+# --- Copies outside the install folder -----------------------------------------------------------------
+install
+user_win=${win[appdata]%\\AppData\\Roaming}
+downloads=$(unix_path "$user_win\\Downloads")/mixed
+rm -rf "$downloads" && mkdir -p "$downloads/sub"
+echo "keep" >"$downloads/notes.txt" && echo "keep" >"$downloads/sub/more.txt"
+cp "$program" "$downloads/uninstall.exe"
+cp "$program" "${unix[desktop]}/uninstall.exe"
+listing "$work/before.txt"
+declare -A copies=(["$downloads/uninstall.exe"]="$user_win\\Downloads\\mixed\\uninstall.exe"
+                   ["${unix[desktop]}/uninstall.exe"]="${win[desktop]}\\uninstall.exe")
+for copy in "${!copies[@]}"; do
+    start "${copies[$copy]}"
+    if await_message; then
+        answer_ok
+        if await_message error; then
+            shot "$message_id" "$work/refusal.png"
+            answer_single_ok
+            expect "copy in ${copy#"$WINEPREFIX/"}: refuses, then ends" wait_for 20 ended
+        else
+            fail "copy in ${copy#"$WINEPREFIX/"}: no refusal"
+        fi
+        expect "copy in ${copy#"$WINEPREFIX/"}: no main window" no_window "Kestrane卸载向导"
+        expect "copy in ${copy#"$WINEPREFIX/"}: every file survives" unchanged_since "$work/before.txt"
+    else
+        fail "copy in ${copy#"$WINEPREFIX/"}: no confirmation box"
+    fi
+done
+
+# --- A file held open ---------------------------------------------------------------------------------
+install
+held_win="$install_win\\client\\2.1.19\\Lockwren.dll"
+rm -f "$work/files/held" "$work/files/release"
+$wine "$helper" hold "$held_win" "$(wine_name "$work/files/held")" "$(wine_name "$work/files/release")" &
+holder=$!
+wait_for 30 test -e "$work/files/held" || fail "the holding helper did not start"
+start "$install_win\\uninstall.exe"
+if await_message; then
+    answer_ok
+    wait_for 60 on_page 2 || { fail "held file: no finish page"; shot "" "$work/failed-held.png"; }
+    main=$(window "Kestrane卸载向导")
+    sleep 0.3
+    shot "$main" "$work/page2-incomplete.png"
+    expect "held file: it and its folder chain stay, the rest goes" \
+        only_left "$install_dir" uninstall.exe client
+    expect "held file: still in place" test -f "$install_dir/client/2.1.19/Lockwren.dll"
+    expect "held file: the finish page says the removal is incomplete" \
+        $python - "$work/page2.png" "$work/page2-incomplete.png" <<'PY'
+import sys
+from PIL import Image
+done, partial = (Image.open(p).convert('RGB') for p in sys.argv[1:3])
+box = (25, 305, 450, 323)
+sys.exit(0 if list(done.crop(box).getdata()) != list(partial.crop(box).getdata()) else 1)
+PY
+    click "$main" 490 366  # "完成"
+    expect "held file: '完成' ends the process" status_is 0
+    sleep 3
+    expect "held file: the program file stays for the next run" test -f "$install_dir/uninstall.exe"
+else
+    fail "held file: no confirmation box"
+fi
+touch "$work/files/release"
+wait "$holder"
+start "$install_win\\uninstall.exe"
+if await_message; then
+    answer_ok
+    wait_for 60 on_page 2 || fail "second run: no finish page"
+    click "$(window "Kestrane卸载向导")" 490 366
+    expect "second run after the release: ends" status_is 0
+    expect "second run: the rest and the program file go" \
+        wait_for 15 only_left "$install_dir"
+else
+    fail "second run: no confirmation box"
+fi
+
+echo "uninstall scenarios: $failed failed"
+[ "$failed" -eq 0 ]
