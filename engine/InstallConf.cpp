@@ -9,7 +9,7 @@
 
 #include "engine/ResourceFile.h"
 #include "winutil/StringConv.h"
-#include "engine/TarnwickInstallerDlg.h"
+#include "engine/InstallState.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ bool ReadInstallConf(const char* path, InstallConf& conf) {
     return true;
 }
 
-bool CTarnwickInstallerDlg::LoadInstallConf() {
+bool CInstallState::LoadInstallConf() {
     // Without a temporary folder the name would be relative, and a user's file of that
     // name in the current folder would be overwritten and deleted.
     if (m_strTempDir.empty()) return false;

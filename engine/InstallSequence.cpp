@@ -13,7 +13,7 @@
 #include "engine/ShellLinks.h"
 #include "winutil/ShellStart.h"
 #include "winutil/StringConv.h"
-#include "engine/TarnwickInstallerDlg.h"
+#include "engine/InstallState.h"
 
 namespace {
 
@@ -95,21 +95,21 @@ void RunClientInstaller(const std::wstring& installDir) {
 }
 
 unsigned __stdcall InstallThread(void* installState) {
-    if (installState) static_cast<CTarnwickInstallerDlg*>(installState)->RunInstall();
+    if (installState) static_cast<CInstallState*>(installState)->RunInstall();
     return 0;
 }
 
-bool CTarnwickInstallerDlg::RunInstall() {
+bool CInstallState::RunInstall() {
     // Lets the installing page show before the disk gets busy.
     Sleep(2000);
     return RunInstallSequence([this](const std::wstring& text) { ShowRuntimeFailure(text); });
 }
 
-bool CTarnwickInstallerDlg::RunSilentInstall() {
+bool CInstallState::RunSilentInstall() {
     return RunInstallSequence([](const std::wstring& text) { OutputDebugStringW(text.c_str()); });
 }
 
-bool CTarnwickInstallerDlg::RunInstallSequence(const FailureReport& runtimeFailure) {
+bool CInstallState::RunInstallSequence(const FailureReport& runtimeFailure) {
     // Empty folders would make relative paths: the payload would land in, and unpack
     // into, whatever the current folder is.
     if (m_strTempDir.empty() || m_strInstallDir.empty()) {
@@ -147,31 +147,27 @@ bool CTarnwickInstallerDlg::RunInstallSequence(const FailureReport& runtimeFailu
     return Finish(linked && runtime);
 }
 
-bool CTarnwickInstallerDlg::Finish(bool succeeded) {
+bool CInstallState::Finish(bool succeeded) {
     m_bFailed.store(!succeeded, std::memory_order_release);
     m_bDone.store(true, std::memory_order_release);
     return succeeded;
 }
 
-bool CTarnwickInstallerDlg::CreateShortcuts(const std::wstring& uninstallerPath,
+bool CInstallState::CreateShortcuts(const std::wstring& uninstallerPath,
                                             const std::wstring& launcherPath) {
     return ::CreateShortcuts(m_strProductName, m_strInstallDir, uninstallerPath, launcherPath);
 }
 
-bool CTarnwickInstallerDlg::CreateShortcutsIn(const std::wstring& uninstallerPath,
+bool CInstallState::CreateShortcutsIn(const std::wstring& uninstallerPath,
                                               const std::wstring& launcherPath, bool allUsers) {
     return ::CreateShortcutsIn(m_strProductName, m_strInstallDir, uninstallerPath, launcherPath,
                                allUsers);
 }
 
-bool CTarnwickInstallerDlg::InstallDotNet20(const FailureReport& report) {
+bool CInstallState::InstallDotNet20(const FailureReport& report) {
     return ::InstallDotNet20(m_strTempDir, report);
 }
 
-// Runs on the install worker; the box is modal to the wizard, and the worker goes on
-// once the user has closed it.
-void CTarnwickInstallerDlg::ShowRuntimeFailure(const std::wstring& text) {
-    MessageBoxW(m_hWnd, text.c_str(), m_strTitle.c_str(), MB_OK | MB_ICONERROR);
-}
+void CInstallState::ShowRuntimeFailure(const std::wstring& text) { OutputDebugStringW(text.c_str()); }
 
-void CTarnwickInstallerDlg::LaunchProduct() { StartProgram(m_strStartUpPath, false, 0); }
+void CInstallState::LaunchProduct() { StartProgram(m_strStartUpPath, false, 0); }

@@ -4,13 +4,12 @@
 
 #include <windows.h>
 
-// Resource type names and identifiers of setup's packages.
+#include "resources/setup/setup_ids.h"
+
+// Resource type names of setup's packages; their ids are in setup_ids.h.
 #define INSTALLCONF_TYPE "INSTALLCONF"
 #define INSTALLDATA_TYPE "INSTALLDATA"
 #define RUNTIME_TYPE "EXE"
-const WORD IDR_INSTALLCONF = 198;  // licence package, XML in GB2312
-const WORD IDR_INSTALLDATA = 199;  // product payload, one ZIP archive
-const WORD IDR_RUNTIME = 227;      // runtime redistributable
 
 // Writes the resource (from the framework's resource module, the program itself by
 // default) to path, replacing any file there. Path and type are in the ANSI code page.

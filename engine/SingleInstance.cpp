@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
+#include "framework/Module.h"
+#include "resources/setup/setup_ids.h"
 #include "winutil/Product.h"
 
 namespace {
@@ -22,4 +26,18 @@ SingleInstanceResult TakeSingleInstanceGuard() {
     if (!CreateFirst(kSetupMutexName, false)) return kAnotherSetupRunning;
     if (!CreateFirst(kRunningMutexName, true)) return kProductRunning;
     return kSingleInstanceOk;
+}
+
+void CheckSingleInstance(const std::wstring& productName, const FailureReport& report) {
+    switch (TakeSingleInstanceGuard()) {
+    case kSingleInstanceOk:
+        return;
+    case kAnotherSetupRunning:
+        report(AfxLoadString(IDS_SETUP_RUNNING));
+        break;
+    case kProductRunning:
+        report(productName + L"正在运行中，请退出后重试安装！");
+        break;
+    }
+    std::exit(0);
 }

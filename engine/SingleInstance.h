@@ -12,3 +12,12 @@ enum SingleInstanceResult {
 // so that a second setup is always told about the first. The handles are kept until
 // the process ends; a mutex that already existed is not kept.
 SingleInstanceResult TakeSingleInstanceGuard();
+
+#include <string>
+
+#include "engine/Runtime.h"
+
+// The guard with its refusals told: hands report "安装程序已经运行！" (string 212) or the
+// product name followed by "正在运行中，请退出后重试安装！" and ends the process with
+// status 0. Returns only when setup may go on. Callable once per process.
+void CheckSingleInstance(const std::wstring& productName, const FailureReport& report);

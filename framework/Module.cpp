@@ -54,6 +54,13 @@ HINSTANCE AfxGetResourceHandle() {
 
 void AfxSetResourceHandle(HINSTANCE module) { ThreadResourceSlot().set(module); }
 
+std::wstring AfxLoadString(UINT id) {
+    // With a zero length, LoadString hands out the read-only resource text itself.
+    const wchar_t* text = nullptr;
+    const int length = LoadStringW(AfxGetResourceHandle(), id, reinterpret_cast<LPWSTR>(&text), 0);
+    return length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
+}
+
 ScopedResourceHandle::ScopedResourceHandle(HINSTANCE module) : m_previous(AfxGetResourceHandle()) {
     AfxSetResourceHandle(module);
 }

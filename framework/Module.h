@@ -19,6 +19,9 @@ std::wstring ModuleFileName(HMODULE module);
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE module);
 
+// A string-table entry of the resource module; empty when there is none.
+std::wstring AfxLoadString(UINT id);
+
 // Makes a module the calling thread's resource source for one scope and puts the
 // previous one back.
 class ScopedResourceHandle : NonCopyable {

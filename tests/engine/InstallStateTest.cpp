@@ -14,7 +14,7 @@
 #include "engine/ResourceFile.h"
 #include "winutil/SessionUser.h"
 #include "winutil/StringConv.h"
-#include "engine/TarnwickInstallerDlg.h"
+#include "engine/InstallState.h"
 #include "framework/Module.h"
 
 namespace {
@@ -50,7 +50,7 @@ private:
     HMODULE m_module;
 };
 
-std::string TempConfPath(const CTarnwickInstallerDlg& state) {
+std::string TempConfPath(const CInstallState& state) {
     return std::string(WideToAnsi((state.m_strTempDir + L"~temp.install.conf").c_str()).get());
 }
 
@@ -145,7 +145,7 @@ TEST_F(AppDataRedirect, ARedirectedProfileIsUsedAsReported) {
     const std::wstring redirected = L"C:\\Profiles\\Data\\AppData\\Roaming";
     ASSERT_TRUE(CreateDirectoryPath(redirected.c_str()));  // the shell names existing folders only
     Write(redirected);
-    CTarnwickInstallerDlg state;
+    CInstallState state;
     EXPECT_EQ(redirected + L"\\Ostrevo\\Kestrane\\", state.m_strInstallDir);
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(state.m_strInstallDir.c_str()));
     std::wstring user;
@@ -170,7 +170,7 @@ TEST_F(AppDataRedirect, AnUnusableApplicationDataFolderIsAnUnknownInstallFolder)
         std::wstring folder = L"stale";
         EXPECT_FALSE(GetInstallFolder(folder)) << value;
         EXPECT_TRUE(folder.empty());
-        CTarnwickInstallerDlg state;
+        CInstallState state;
         EXPECT_TRUE(state.m_strInstallDir.empty()) << value;
         EXPECT_FALSE(state.RunSilentInstall());
         EXPECT_TRUE(state.m_bFailed.load());
@@ -198,7 +198,7 @@ TEST(InstallState, ConstructorSetsDefaultsAndCreatesTheInstallFolder) {
     RemoveDirectoryW((Wide(appData) + L"\\Ostrevo").c_str());
     ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(installDir.c_str())) << "left from another test";
 
-    CTarnwickInstallerDlg state;
+    CInstallState state;
     EXPECT_EQ(user, state.m_strUserName);
     EXPECT_EQ(L"Kestrane", state.m_strProductName);
     EXPECT_EQ(installDir, state.m_strInstallDir);
@@ -219,7 +219,7 @@ TEST(InstallState, ConstructorSetsDefaultsAndCreatesTheInstallFolder) {
     EXPECT_FALSE(state.m_bSilent);
     EXPECT_EQ(nullptr, state.m_hWnd) << "the window is made only by the wizard";
 
-    CTarnwickInstallerDlg again;  // an existing folder is fine
+    CInstallState again;  // an existing folder is fine
     EXPECT_EQ(installDir, again.m_strInstallDir);
 }
 
@@ -271,7 +271,7 @@ TEST(LoadInstallConf, BuildsTheAgreementText) {
         ResourceModule module(c.package, bytes);
         ASSERT_NE(nullptr, module.get());
         ScopedResourceHandle use(module.get());
-        CTarnwickInstallerDlg state;
+        CInstallState state;
         EXPECT_TRUE(state.LoadInstallConf());
         EXPECT_DOUBLE_EQ(c.requiredMB, state.m_dRequiredMB);
         EXPECT_EQ(c.text, state.m_strAgreementText);
@@ -296,7 +296,7 @@ TEST(LoadInstallConf, RejectsUnusablePackagesAndLeavesNoFile) {
         ResourceModule module(std::string("reject ") + c.name, c.bytes);
         ASSERT_NE(nullptr, module.get());
         ScopedResourceHandle use(module.get());
-        CTarnwickInstallerDlg state;
+        CInstallState state;
         const std::string earlier = "an earlier run's file";
         WriteBytes(TempConfPath(state), earlier);
         EXPECT_FALSE(state.LoadInstallConf());

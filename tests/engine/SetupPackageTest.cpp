@@ -11,7 +11,7 @@
 #include "TestFiles.h"
 #include "engine/ResourceFile.h"
 #include "winutil/StringConv.h"
-#include "engine/TarnwickInstallerDlg.h"
+#include "engine/InstallState.h"
 #include "framework/Module.h"
 
 namespace {
@@ -52,7 +52,7 @@ TEST(SetupPackages, SetupCarriesTheThreePackages) {
             EXPECT_TRUE(ExtractResourceToFile(runtime.c_str(), IDR_RUNTIME, RUNTIME_TYPE));
             EXPECT_EQ(ReadBytes(packages + "\\runtime.exe"), ReadBytes(runtime));
 
-            CTarnwickInstallerDlg state;
+            CInstallState state;
             ASSERT_TRUE(state.LoadInstallConf());
             EXPECT_EQ(expectedText, state.m_strAgreementText);
             const std::string size = ReadBytes(WorkFolder() + "\\expected_size_" + tree.arch + ".txt");

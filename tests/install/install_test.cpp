@@ -12,7 +12,7 @@
 #include "engine/CommandLine.h"
 #include "engine/InstallSequence.h"
 #include "engine/Runtime.h"
-#include "engine/TarnwickInstallerDlg.h"
+#include "engine/InstallState.h"
 #include "framework/Handles.h"
 #include "framework/Module.h"
 
@@ -145,7 +145,7 @@ std::wstring TestProgramFolder() {
 // The worker thread of the wizard, on a program without a payload: the sequence fails
 // at its first step, and the flags tell the waiting side so.
 TEST(InstallThread, ReportsAFailedSequenceThroughTheFlags) {
-    CTarnwickInstallerDlg state(nullptr);
+    CInstallState state(nullptr);
     ScopedHandle thread(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, InstallThread, &state, 0, nullptr)));
     ASSERT_TRUE(thread.valid());
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread.get(), 60000));
@@ -168,7 +168,7 @@ TEST(LaunchProduct, StartsTheLauncher) {
     DeleteFileW(marker.c_str());
     ASSERT_TRUE(CopyFileW((TestProgramFolder() + L"install_helper.exe").c_str(), launcher.c_str(), FALSE));
 
-    CTarnwickInstallerDlg state(nullptr);
+    CInstallState state(nullptr);
     state.m_strStartUpPath = launcher;
     state.LaunchProduct();
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(marker.c_str())) << "waited for the launcher";
@@ -272,7 +272,7 @@ protected:
 
 TEST_F(UnknownTemporaryFolder, StopsTheInstall) {
     ScopedResourceHandle packages(m_setup);
-    CTarnwickInstallerDlg state(nullptr);
+    CInstallState state(nullptr);
     state.m_strTempDir.clear();
     EXPECT_FALSE(state.RunSilentInstall());
     EXPECT_TRUE(state.m_bFailed.load(std::memory_order_acquire));
@@ -299,7 +299,7 @@ TEST_F(UnknownTemporaryFolder, TheLicencePackageIsNotWrittenHere) {
     WriteFile(file, kContent, sizeof kContent, &written, nullptr);
     CloseHandle(file);
 
-    CTarnwickInstallerDlg state(nullptr);
+    CInstallState state(nullptr);
     state.m_strTempDir.clear();
     EXPECT_FALSE(state.LoadInstallConf());
     char read[64] = {};
@@ -326,7 +326,7 @@ TEST_F(UnknownTemporaryFolder, AnInstallFolderOutsideTheCodePageIsTouchedNowhere
         CloseHandle(file);
     }
     ASSERT_TRUE(SetCurrentDirectoryW(m_previous));
-    CTarnwickInstallerDlg state(nullptr);
+    CInstallState state(nullptr);
     state.m_strInstallDir = wide;
     EXPECT_FALSE(state.RunSilentInstall());
     EXPECT_TRUE(state.m_bFailed.load(std::memory_order_acquire));

@@ -1,4 +1,4 @@
-#include "engine/SetupApp.h"
+#include "wizard/SetupApp.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -7,8 +7,8 @@
 
 #include "engine/CommandLine.h"
 #include "engine/SingleInstance.h"
-#include "engine/TarnwickInstallerDlg.h"
 #include "framework/Module.h"
+#include "wizard/TarnwickInstallerDlg.h"
 
 BOOL CTarnwickInstallerApp::InitInstance() {
     InitCommonControlClasses(ICC_WIN95_CLASSES);
@@ -27,7 +27,13 @@ BOOL CTarnwickInstallerApp::InitInstance() {
         std::exit(state->RunSilentInstall() ? 0 : -1);
     }
 
-    // The interactive wizard is not built yet: end without installing anything.
+    // Not destroyed when the wizard closes: the pacing and install threads may still
+    // use it until the process ends, right after this.
+    auto* wizard = new CTarnwickInstallerDlg(nullptr);
+    m_pMainWnd = wizard;
+    wizard->DoModal();
+    if (wizard->m_bDone.load(std::memory_order_acquire) && wizard->m_bFailed.load(std::memory_order_acquire))
+        m_nExitCode = -1;
     return FALSE;
 }
 

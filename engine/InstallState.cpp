@@ -1,4 +1,4 @@
-#include "engine/TarnwickInstallerDlg.h"
+#include "engine/InstallState.h"
 
 #include <shlobj.h>
 
@@ -6,7 +6,7 @@
 #include "winutil/SessionUser.h"
 #include "winutil/StringConv.h"
 
-CTarnwickInstallerDlg::CTarnwickInstallerDlg(CWnd* pParent)
+CInstallState::CInstallState(CWnd* pParent)
     : CDialog(IDD, pParent),
       m_strProductName(kProductName),
       m_dRequiredMB(100.2),

@@ -1,6 +1,7 @@
-// The install state of one setup run. The same object is the wizard window in
-// interactive mode; in silent mode its window is never created and it only carries
-// the data of the install sequence.
+// The install state of one setup run: its data, the licence package and the install
+// sequence. The wizard window (wizard/TarnwickInstallerDlg.h) derives from it, so in
+// interactive mode the same object is the window; in silent mode no window is ever
+// created and the object only carries the data of the install sequence.
 #pragma once
 
 #include <atomic>
@@ -8,14 +9,15 @@
 
 #include "engine/Runtime.h"
 #include "framework/Dialog.h"
+#include "resources/setup/setup_ids.h"
 
-class CTarnwickInstallerDlg : public CDialog {
+class CInstallState : public CDialog {
 public:
-    enum { IDD = 102 };
+    enum { IDD = IDD_SETUP_WIZARD };
 
     // Fills the defaults, derives the install and temporary folders and creates the
     // install folder on disk.
-    explicit CTarnwickInstallerDlg(CWnd* pParent = nullptr);
+    explicit CInstallState(CWnd* pParent = nullptr);
 
     // Writes the licence package out of the program, reads dataSize and the agreement
     // text from it and removes the temporary file again. False when the package is
@@ -60,8 +62,12 @@ public:
     std::wstring m_strAgreementText;  // LoadInstallConf
     bool m_bSilent;                   // application start-up
 
+protected:
+    // The runtime failure of RunInstall, on the install worker. Here the debugger
+    // output; the wizard shows it to the user.
+    virtual void ShowRuntimeFailure(const std::wstring& text);
+
 private:
     bool RunInstallSequence(const FailureReport& runtimeFailure);
     bool Finish(bool succeeded);
-    void ShowRuntimeFailure(const std::wstring& text);
 };
