@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "resources/setup/setup_ids.h"
+
 // The artwork as setup loads it: linked in from the generated resource lines, read back
 // through the same user and GDI calls the skinned windows use.
 
@@ -19,13 +21,25 @@ struct BitmapCase {
 };
 
 const BitmapCase kBitmaps[] = {
-    {221, 550, 385, 32, true},  {217, 2, 28, 24, false},    {215, 38, 2, 24, false},
-    {216, 396, 2, 24, false},   {141, 483, 8, 24, false},   {139, 22, 22, 24, false},
-    {131, 22, 22, 24, false},   {136, 22, 22, 24, false},   {137, 22, 22, 24, false},
-    {134, 60, 21, 32, false},   {133, 60, 21, 32, false},   {200, 207, 132, 24, true},
-    {202, 37, 18, 24, false},   {201, 37, 18, 24, false},   {204, 48, 19, 24, false},
-    {205, 48, 19, 24, false},   {203, 36, 36, 24, false},   {206, 36, 36, 24, false},
-    {207, 36, 36, 24, false},
+    {IDB_WIZARD_BACKGROUND, 550, 385, 32, true},
+    {IDB_TITLE_SEPARATOR, 2, 28, 24, false},
+    {IDB_STEP_UNDERLINE, 38, 2, 24, false},
+    {IDB_HEADING_RULE, 396, 2, 24, false},
+    {IDB_PROGRESS_FILL, 483, 8, 24, false},
+    {IDB_MINIMISE, 22, 22, 24, false},
+    {IDB_MINIMISE_HOVER, 22, 22, 24, false},
+    {IDB_CLOSE, 22, 22, 24, false},
+    {IDB_CLOSE_HOVER, 22, 22, 24, false},
+    {IDB_BUTTON, 60, 21, 32, false},
+    {IDB_BUTTON_HOVER, 60, 21, 32, false},
+    {IDB_MSG_BACKGROUND, 207, 132, 24, true},
+    {IDB_MSG_CLOSE, 37, 18, 24, false},
+    {IDB_MSG_CLOSE_HOVER, 37, 18, 24, false},
+    {IDB_MSG_BUTTON, 48, 19, 24, false},
+    {IDB_MSG_BUTTON_HOVER, 48, 19, 24, false},
+    {IDB_MSG_ICON_NOTICE, 36, 36, 24, false},
+    {IDB_MSG_ICON_QUESTION, 36, 36, 24, false},
+    {IDB_MSG_ICON_ERROR, 36, 36, 24, false},
 };
 
 const COLORREF kSkinKey = RGB(255, 0, 0);
@@ -129,7 +143,7 @@ TEST(Artwork, SkinKeyOnlyInTheCornersOfTheBackgrounds) {
 }
 
 TEST(Artwork, HandCursorPointsWithItsFingertip) {
-    HCURSOR cursor = LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(130));
+    HCURSOR cursor = LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_HAND_POINTER));
     ASSERT_NE(nullptr, cursor);
     ICONINFO info = {};
     ASSERT_TRUE(GetIconInfo(cursor, &info));
@@ -152,7 +166,7 @@ TEST(Artwork, HandCursorPointsWithItsFingertip) {
 
 TEST(Artwork, IconHasExactImagesOfSixteenThirtyTwoAndFortyEight) {
     HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(128), MAKEINTRESOURCEW(14));
+    HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(IDI_SETUP), MAKEINTRESOURCEW(14));
     ASSERT_NE(nullptr, group);
     auto* directory = static_cast<BYTE*>(LockResource(LoadResource(module, group)));
     for (int size : {16, 32, 48}) {
@@ -164,7 +178,7 @@ TEST(Artwork, IconHasExactImagesOfSixteenThirtyTwoAndFortyEight) {
         EXPECT_EQ(2 * size, header->biHeight);
         EXPECT_EQ(32, header->biBitCount);
         HICON icon = static_cast<HICON>(
-            LoadImageW(module, MAKEINTRESOURCEW(128), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+            LoadImageW(module, MAKEINTRESOURCEW(IDI_SETUP), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
         ASSERT_NE(nullptr, icon);
         DestroyIcon(icon);
     }

@@ -10,24 +10,44 @@ import os
 import re
 import struct
 import subprocess
+import sys
 import unittest
 
 from PIL import Image
+
+sys.dont_write_bytecode = True   # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                                'resources', 'art'))
+import resource_ids  # noqa: E402  setup's resource ids, read from the header the code uses
 
 ART = os.path.join(os.environ.get('KESTRANE_BINARY_DIR', '.'), 'art')
 WORK = os.environ.get('KESTRANE_TEST_WORK', os.path.join(ART, 'check'))
 KEY = (255, 0, 0)
 
+ID = resource_ids.read()
+BACKGROUND, SEPARATOR, UNDERLINE, RULE, FILL = (
+    ID[n] for n in ('IDB_WIZARD_BACKGROUND', 'IDB_TITLE_SEPARATOR', 'IDB_STEP_UNDERLINE', 'IDB_HEADING_RULE',
+                    'IDB_PROGRESS_FILL'))
+MINIMISE, MINIMISE_HOVER, CLOSE, CLOSE_HOVER, BUTTON, BUTTON_HOVER = (
+    ID[n] for n in ('IDB_MINIMISE', 'IDB_MINIMISE_HOVER', 'IDB_CLOSE', 'IDB_CLOSE_HOVER', 'IDB_BUTTON',
+                    'IDB_BUTTON_HOVER'))
+MSG_BACKGROUND, MSG_CLOSE, MSG_CLOSE_HOVER, MSG_BUTTON, MSG_BUTTON_HOVER = (
+    ID[n] for n in ('IDB_MSG_BACKGROUND', 'IDB_MSG_CLOSE', 'IDB_MSG_CLOSE_HOVER', 'IDB_MSG_BUTTON',
+                    'IDB_MSG_BUTTON_HOVER'))
+MSG_NOTICE, MSG_ERROR, MSG_QUESTION = (
+    ID[n] for n in ('IDB_MSG_ICON_NOTICE', 'IDB_MSG_ICON_ERROR', 'IDB_MSG_ICON_QUESTION'))
+
 # id: (width, height, bits per pixel) as setup's windows use them.
 BITMAPS = {
-    221: (550, 385, 32), 217: (2, 28, 24), 215: (38, 2, 24), 216: (396, 2, 24),
-    141: (483, 8, 24), 139: (22, 22, 24), 131: (22, 22, 24), 136: (22, 22, 24),
-    137: (22, 22, 24), 134: (60, 21, 32), 133: (60, 21, 32),
-    200: (207, 132, 24), 202: (37, 18, 24), 201: (37, 18, 24), 204: (48, 19, 24),
-    205: (48, 19, 24), 203: (36, 36, 24), 206: (36, 36, 24), 207: (36, 36, 24),
+    BACKGROUND: (550, 385, 32), SEPARATOR: (2, 28, 24), UNDERLINE: (38, 2, 24), RULE: (396, 2, 24),
+    FILL: (483, 8, 24), MINIMISE: (22, 22, 24), MINIMISE_HOVER: (22, 22, 24), CLOSE: (22, 22, 24),
+    CLOSE_HOVER: (22, 22, 24), BUTTON: (60, 21, 32), BUTTON_HOVER: (60, 21, 32),
+    MSG_BACKGROUND: (207, 132, 24), MSG_CLOSE: (37, 18, 24), MSG_CLOSE_HOVER: (37, 18, 24),
+    MSG_BUTTON: (48, 19, 24), MSG_BUTTON_HOVER: (48, 19, 24), MSG_NOTICE: (36, 36, 24),
+    MSG_QUESTION: (36, 36, 24), MSG_ERROR: (36, 36, 24),
 }
-ROUNDED = {221, 200}        # backgrounds whose corners are cut out with the colour key
-CURSOR_ID, ICON_ID = 130, 128
+ROUNDED = {BACKGROUND, MSG_BACKGROUND}  # backgrounds whose corners are cut out with the colour key
+CURSOR_ID, ICON_ID = ID['IDC_HAND_POINTER'], ID['IDI_SETUP']
 RT_CURSOR, RT_BITMAP, RT_ICON, RT_GROUP_CURSOR, RT_GROUP_ICON = 1, 2, 3, 12, 14
 
 
@@ -133,7 +153,7 @@ class Layout(unittest.TestCase):
     """The pieces show what they are meant to and sit seamlessly on their backgrounds."""
 
     def test_wizard_background_regions(self):
-        im = rgb(221)
+        im = rgb(BACKGROUND)
         r, g, b = mean(im, (200, 5, 400, 30))
         self.assertTrue(b > r + 60 and b > 150, 'title band is not blue')
         self.assertGreater(lum(mean(im, (20, 260, 530, 340))), 235, 'text panel is not light')
@@ -147,9 +167,9 @@ class Layout(unittest.TestCase):
         self.assertGreater(lum(ribbon) - 51, 60)
 
     def test_pieces_match_the_background_where_they_sit(self):
-        bg = rgb(221)
-        placed = [(139, 499, 2), (131, 499, 2), (136, 525, 2), (137, 525, 2),
-                  (134, 390, 356), (133, 390, 356), (134, 460, 356), (217, 496, 2)]
+        bg = rgb(BACKGROUND)
+        placed = [(MINIMISE, 499, 2), (MINIMISE_HOVER, 499, 2), (CLOSE, 525, 2), (CLOSE_HOVER, 525, 2),
+                  (BUTTON, 390, 356), (BUTTON_HOVER, 390, 356), (BUTTON, 460, 356), (SEPARATOR, 496, 2)]
         for res_id, left, top in placed:
             with self.subTest(id=res_id):
                 im = rgb(res_id)
@@ -161,13 +181,13 @@ class Layout(unittest.TestCase):
 
     def test_title_band_glyphs(self):
         # Minimise: a white dash, and nothing white above it. Close: a white, mirror-symmetric cross.
-        for normal, hover in ((139, 131), (136, 137)):
+        for normal, hover in ((MINIMISE, MINIMISE_HOVER), (CLOSE, CLOSE_HOVER)):
             a, b = rgb(normal), rgb(hover)
             self.assertLess(lum(b.getpixel((3, 11))), lum(a.getpixel((3, 11))) - 20, 'hover not darker')
             for im in (a, b):
                 white = {(x, y) for y in range(22) for x in range(22) if im.getpixel((x, y)) == (255, 255, 255)}
                 self.assertGreater(len(white), 10)
-                if normal == 139:
+                if normal == MINIMISE:
                     rows = {y for _, y in white}
                     self.assertLessEqual(max(rows) - min(rows), 2)
                     self.assertGreaterEqual(max(x for x, _ in white) - min(x for x, _ in white), 7)
@@ -176,17 +196,17 @@ class Layout(unittest.TestCase):
                     self.assertEqual(white, {(y, x) for x, y in white})
 
     def test_message_dialog_regions_and_icons(self):
-        bg = rgb(200)
+        bg = rgb(MSG_BACKGROUND)
         self.assertLess(lum(mean(bg, (10, 3, 190, 15))), 100, 'title band is not dark grey')
         self.assertEqual(bg.getpixel((100, 60)), (255, 255, 255))
         footer = mean(bg, (10, 108, 190, 126))
         self.assertTrue(215 < lum(footer) < 250, 'footer is not light grey')
-        self.assertEqual(rgb(202).getpixel((0, 0)), bg.getpixel((100, 5)))
-        for res_id in (204, 205):
+        self.assertEqual(rgb(MSG_CLOSE).getpixel((0, 0)), bg.getpixel((100, 5)))
+        for res_id in (MSG_BUTTON, MSG_BUTTON_HOVER):
             self.assertEqual(rgb(res_id).getpixel((0, 0)), bg.getpixel((150, 115)))
-        hue = {203: lambda r, g, b: r > 200 and g > 150 and b < 100,     # yellow
-               207: lambda r, g, b: r > 200 and 60 < g < 160 and b < 80,  # orange
-               206: lambda r, g, b: b > r + 80}                          # blue
+        hue = {MSG_NOTICE: lambda r, g, b: r > 200 and g > 150 and b < 100,     # yellow
+               MSG_ERROR: lambda r, g, b: r > 200 and 60 < g < 160 and b < 80,  # orange
+               MSG_QUESTION: lambda r, g, b: b > r + 80}                          # blue
         for res_id, is_hue in hue.items():
             with self.subTest(id=res_id):
                 im = rgb(res_id)
@@ -195,12 +215,12 @@ class Layout(unittest.TestCase):
                 self.assertTrue(is_hue(*mean(im, (9, 24, 27, 29))), mean(im, (9, 24, 27, 29)))
 
     def test_progress_runs_blue_to_green_and_faces_differ(self):
-        bar = rgb(141)
+        bar = rgb(FILL)
         r, g, b = mean(bar, (0, 2, 20, 6))
         self.assertGreater(b, g)
         r, g, b = mean(bar, (463, 2, 483, 6))
         self.assertGreater(g, b)
-        r, g, b = mean(rgb(133), (5, 5, 55, 16))
+        r, g, b = mean(rgb(BUTTON_HOVER), (5, 5, 55, 16))
         self.assertTrue(b > g and r > g, 'hover face is not lavender')
 
 
