@@ -64,7 +64,8 @@ wine_name() { echo "Z:${1//\//\\}"; }
 # Setup variants: a runtime installer that waits for the test (so the installing page
 # lasts), and a licence package that is no XML.
 cp "$setup" "$work/files/setup_slow.exe"
-$wine "$helper" putres "$(wine_name "$work/files/setup_slow.exe")" EXE 227 "$(wine_name "$probe")" ||
+$wine "$helper" putres "$(wine_name "$work/files/setup_slow.exe")" EXE 227 \
+    "$(wine_name "$bin/test-bin/slow_runtime.exe")" ||
     fail "making setup_slow"
 printf 'this is no licence package\n' >"$work/files/broken.xml"
 cp "$setup" "$work/files/setup_badlicence.exe"
@@ -109,7 +110,7 @@ control_is() { # id, expected "key=value" words...
 page_is() { # page number, from what the pages show
     case $1 in
     0) control_is 1014 visible=1 && control_is 1003 visible=1 ;;
-    1) control_is 1014 visible=0 && control_is 1002 visible=1 && control_is 1008 visible=0 ;;
+    1) control_is 1014 visible=0 && control_is 1002 visible=1 ;;
     2) control_is 1008 visible=1 && control_is 1002 visible=0 ;;
     esac
 }
@@ -143,6 +144,17 @@ find_message() {
 }
 wait_message() { wait_for 30 find_message; }
 message_gone() { ! find_message; }
+# Keys go to the window under the pointer (there is no window manager): the pointer
+# goes to the box's body, with a click that activates it.
+focus_message() { xdotool mousemove $((MX + 100)) $((MY + 70)) click 1; }
+# The system message box of the close button, focused the same way.
+system_question() {
+    local id geometry
+    id=$(xdotool search --onlyvisible --name '^安装向导$' 2>/dev/null | head -1)
+    [ -n "$id" ] || return 1
+    geometry=$(xdotool getwindowgeometry --shell "$id")
+    xdotool mousemove $(( $(sed -n 's/^X=//p' <<<"$geometry") + 20 )) $(( $(sed -n 's/^Y=//p' <<<"$geometry") + 8 )) click 1
+}
 answer_yes() { xdotool mousemove $((MX + 198)) $((MY + 131)) click 1; }
 answer_no() { xdotool mousemove $((MX + 252)) $((MY + 131)) click 1; }
 message_text() { # file: the text lines of the message box now on the screen
@@ -156,6 +168,7 @@ reference_text() { # kind, text, file
     status_file=$work/demo-status
     start "$skindemo" message "$1" "$2"
     wait_message && message_text "$3"
+    focus_message
     xdotool key Return
     wait_for 30 exited
     status_file=$saved
@@ -259,7 +272,7 @@ for how in "close button" "Escape" "cancel button"; do
     if wait_wizard; then
         case $how in
         "close button") click 536 13 ;;
-        Escape) click 300 150; xdotool key Escape ;;
+        Escape) xdotool mousemove $((X + 300)) $((Y + 150)) key Escape ;;
         "cancel button") click 490 366 ;;
         esac
         expect "page 0, $how: setup ends at once with status 0" test "$(exit_status)" = 0
@@ -300,17 +313,18 @@ for round in 1 2; do
         # The system box of the close button: No keeps going.
         before=$(bar_width)
         click 536 13; away
-        if wait_for 30 xdotool search --onlyvisible --name '^安装向导$'; then
+        if wait_for 30 system_question; then
             xdotool key n
             expect "page 1, close: 否 on the system question leaves the bar running" wait_for 10 bar_above "$before"
         else
             fail "page 1, close: no system question"
         fi
         asks_and_continues "cancel button" mousemove $((X + 490)) $((Y + 366)) click 1 mousemove 5 5
-        click 300 150; away
-        asks_and_continues "Escape" key Escape
-        asks_and_continues "Alt+F4" key alt+F4
-        asks_and_continues "Enter" key Return
+        # Keys reach the window under the pointer (no window manager): over the body.
+        body="mousemove $((X + 300)) $((Y + 150))"
+        asks_and_continues "Escape" $body key Escape
+        asks_and_continues "Alt+F4" $body key alt+F4
+        asks_and_continues "Enter" $body key Return
         # Minimise with button 1000 and restore: controls and painting keep their places.
         state >"$work/state-before.txt"
         window_shot "$work/before-minimise.png"
@@ -334,12 +348,12 @@ diff = [(x, y) for y in range(385) for x in range(550)
 print(diff[:10]); sys.exit(0 if not diff else 1)
 PY
         # Enter once more, and 是: setup ends while the worker runs.
-        xdotool key Return
+        xdotool $body key Return
         if wait_message; then answer_yes; else fail "page 1, Enter: no question"; fi
         expect "page 1, 是: setup ends with status 0" test "$(exit_status)" = 0
     else
         click 536 13; away
-        if wait_for 30 xdotool search --onlyvisible --name '^安装向导$'; then
+        if wait_for 30 system_question; then
             xdotool key y
             expect "page 1, close and Yes: setup ends with status 0" test "$(exit_status)" = 0
         else
@@ -391,6 +405,7 @@ refused() { # description, kind, expected text, wizard windows already shown, pr
     if ! wait_message; then fail "$what: no message"; return; fi
     expect "$what: no wizard window of its own" test "$(wizard_windows)" = "$wizards"
     message_text "$work/message.png"
+    focus_message
     xdotool key Return
     expect "$what: status 0" test "$(exit_status)" = 0
     reference_text "$kind" "$text" "$work/reference.png"

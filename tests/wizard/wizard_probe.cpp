@@ -5,8 +5,8 @@
 //   wizard_probe windows                visible top-level windows: pid, size, title
 //   wizard_probe restore                restores the minimised wizard as the task bar does
 //   wizard_probe mutex NAME READY STOP  holds a named mutex until the file STOP exists
-//   wizard_probe                        a runtime installer that takes until the file
-//                                       <temp folder>\wizard_release exists
+//   wizard_probe time-install READY     once the wizard shows page 0, writes READY, then
+//                                       prints the milliseconds from page 1 to page 2
 #include <windows.h>
 
 #include <cstdio>
@@ -95,13 +95,23 @@ int HoldMutex(const wchar_t* name, const wchar_t* ready, const wchar_t* stop) {
     return 0;
 }
 
-int SlowRuntime() {
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    WaitForFile(std::wstring(temp) + L"wizard_release", 300);
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    if (FILE* f = _wfopen((std::wstring(self) + L".ran").c_str(), L"wb")) fclose(f);
+// Page 1 has begun when the install button is hidden; page 2 when "完成" is shown.
+int TimeInstall(const wchar_t* ready) {
+    HWND wizard = nullptr;
+    for (int i = 0; i < 6000 && !(wizard = FindWindowW(nullptr, kTitle)); ++i) Sleep(10);
+    if (!wizard) return 1;
+    if (FILE* f = _wfopen(ready, L"wb")) fclose(f);
+    const HWND install = GetDlgItem(wizard, 1003), finish = GetDlgItem(wizard, 1008);
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    while (IsWindowVisible(install)) Sleep(1);
+    QueryPerformanceCounter(&start);
+    while (!IsWindowVisible(finish)) {
+        if (!IsWindow(wizard)) return 1;
+        Sleep(1);
+    }
+    QueryPerformanceCounter(&end);
+    std::printf("%lld\n", (end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart);
     return 0;
 }
 
@@ -116,6 +126,6 @@ int wmain(int argc, wchar_t** argv) {
         return wizard && PostMessageW(wizard, WM_SYSCOMMAND, SC_RESTORE, 0) ? 0 : 1;
     }
     if (argc == 5 && wcscmp(argv[1], L"mutex") == 0) return HoldMutex(argv[2], argv[3], argv[4]);
-    if (argc == 1) return SlowRuntime();
+    if (argc == 3 && wcscmp(argv[1], L"time-install") == 0) return TimeInstall(argv[2]);
     return 2;
 }
