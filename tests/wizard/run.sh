@@ -125,6 +125,9 @@ print(sum(1 for x in range(26, 511) if im.getpixel((x0 + x, y0 + 320)) != (255, 
 PY
 }
 bar_above() { [ "$(bar_width)" -gt "$1" ]; }
+# Still pacing: wider than before, or resting at the 93 % ceiling (449 pixels) while
+# the worker runs.
+bar_running() { local width; width=$(bar_width); [ "$width" -gt "$1" ] || [ "$width" -ge 449 ]; }
 window_shot() { # file: the wizard's rectangle of the screen
     shot "$work/full.png"
     convert "$work/full.png" -crop "550x385+$X+$Y" +repage "$1"
@@ -299,7 +302,7 @@ asks_and_continues() { # how, xdotool arguments that ask
     if ! wait_message; then fail "page 1, $1: no question"; return; fi
     answer_no
     wait_for 10 message_gone || { fail "page 1, $1: the question stays after 否"; return; }
-    expect "page 1, $1: asks, and 否 leaves the bar running" wait_for 10 bar_above "$before"
+    expect "page 1, $1: asks, and 否 leaves the bar running" wait_for 10 bar_running "$before"
     expect "page 1, $1: still on page 1" page_is 1
 }
 for round in 1 2; do
@@ -315,7 +318,7 @@ for round in 1 2; do
         click 536 13; away
         if wait_for 30 system_question; then
             xdotool key n
-            expect "page 1, close: 否 on the system question leaves the bar running" wait_for 10 bar_above "$before"
+            expect "page 1, close: 否 on the system question leaves the bar running" wait_for 10 bar_running "$before"
         else
             fail "page 1, close: no system question"
         fi
