@@ -50,8 +50,12 @@ for ((i = 1; i <= runs; i++)); do
     xdotool mousemove $((X + 420)) $((Y + 366)) click 1
     wait "$probe_pid"
     wizard_times+=($(tr -d '\r' <"$work/time"))
-    xdotool mousemove $((X + 35)) $((Y + 310)) click 1   # no launch
-    xdotool mousemove $((X + 490)) $((Y + 366)) click 1
+    # Closed on the finished page (no launch); the click is repeated until it lands.
+    for _ in $(seq 20); do
+        sleep 0.5
+        kill -0 "$setup_pid" 2>/dev/null || break
+        xdotool mousemove $((X + 536)) $((Y + 13)) click 1
+    done
     wait "$setup_pid" || true
     echo "run $i: -silent ${silent_times[-1]} ms, wizard 安装 -> finished page ${wizard_times[-1]} ms"
 done

@@ -95,18 +95,18 @@ int HoldMutex(const wchar_t* name, const wchar_t* ready, const wchar_t* stop) {
     return 0;
 }
 
-// Page 1 has begun when the install button is hidden; page 2 when "完成" is shown.
+// Page 1 has begun when the install button is hidden; page 2 when "取消" is hidden.
 int TimeInstall(const wchar_t* ready) {
     HWND wizard = nullptr;
     for (int i = 0; i < 6000 && !(wizard = FindWindowW(nullptr, kTitle)); ++i) Sleep(10);
     if (!wizard) return 1;
     if (FILE* f = _wfopen(ready, L"wb")) fclose(f);
-    const HWND install = GetDlgItem(wizard, 1003), finish = GetDlgItem(wizard, 1008);
+    const HWND install = GetDlgItem(wizard, 1003), cancel = GetDlgItem(wizard, 1002);
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     while (IsWindowVisible(install)) Sleep(1);
     QueryPerformanceCounter(&start);
-    while (!IsWindowVisible(finish)) {
+    while (IsWindowVisible(cancel)) {
         if (!IsWindow(wizard)) return 1;
         Sleep(1);
     }
