@@ -176,8 +176,11 @@ reference_text() { # kind, text, file
     wait_for 30 exited
     status_file=$saved
 }
-launched() { [ -e "$install_dir/StartUp.exe.ran" ]; }
-listing() { $wine "$helper" list "$install_win" | tr -d '\r' | grep -v 'StartUp.exe.ran' >"$1"; }
+# The demo payload's launcher shows the product's slideshow, a 650x380 window.
+launched() { $wine "$probe" windows 2>/dev/null | tr -d '\r' | grep -q ' 650x380 '; }
+not_launched() { ! launched; }
+close_launched() { xdotool mousemove 512 384 key Escape; wait_for 20 not_launched; }
+listing() { $wine "$helper" list "$install_win" | tr -d '\r' >"$1"; }
 links_of() { # the target, working folder and icon of the three links
     local link
     for link in "$group/Kestrane.lnk" "$group/卸载Kestrane.lnk" "${unix[desktop]}/Kestrane.lnk"; do
@@ -231,6 +234,7 @@ PY
     click 490 366
     expect "finish ends setup with status 0" test "$(exit_status)" = 0
     expect "finish started the launcher" wait_for 30 launched
+    close_launched
     listing "$work/wizard-listing.txt"
     expect "the installed tree is the payload" "${check[@]}" tree "$payload" "$work/wizard-listing.txt" "$install_dir"
     links_of >"$work/wizard-links.txt"
@@ -259,8 +263,8 @@ if wait_wizard; then
         expect "launch-now cleared" wait_for 5 control_is 1010 checked=0
         click 490 366
         expect "finish without launch: status 0" test "$(exit_status)" = 0
-        sleep 2  # the launcher writes its marker at once when started
-        expect "finish without launch: the launcher did not run" test ! -e "$install_dir/StartUp.exe.ran"
+        sleep 3  # the launcher's window would be up by now
+        expect "finish without launch: the launcher did not run" not_launched
     else
         fail "cleared launch: no page 2"
     fi
@@ -290,7 +294,8 @@ if wait_wizard; then
     wait_for 60 page_is 2
     click 536 13
     expect "page 2, close button: status 0, no launch" test "$(exit_status)" = 0
-    expect "page 2, close button: the launcher did not run" test ! -e "$install_dir/StartUp.exe.ran"
+    sleep 3
+    expect "page 2, close button: the launcher did not run" not_launched
 fi
 
 # --- 4. Page 1: the questions; No leaves the bar running --------------------------------
@@ -394,8 +399,8 @@ print(len(text), other[:10]); sys.exit(0 if len(text) > 50 and not other else 1)
 PY
     click 490 366
     expect "failed install: finish ends with status -1" test "$(exit_status)" = 255
-    sleep 2
-    expect "failed install: nothing launched" test ! -e "$install_dir/StartUp.exe.ran"
+    sleep 3
+    expect "failed install: nothing launched" not_launched
 else
     fail "failed install: no wizard"
 fi
