@@ -179,7 +179,7 @@ reference_text() { # kind, text, file
 # The demo payload's launcher shows the product's slideshow, a 650x380 window.
 launched() { $wine "$probe" windows 2>/dev/null | tr -d '\r' | grep -q ' 650x380 '; }
 not_launched() { ! launched; }
-close_launched() { xdotool mousemove 512 384 key Escape; wait_for 20 not_launched; }
+close_launched() { $wine "$probe" close 650 380; wait_for 20 not_launched; }
 listing() { $wine "$helper" list "$install_win" | tr -d '\r' >"$1"; }
 links_of() { # the target, working folder and icon of the three links
     local link
@@ -234,7 +234,7 @@ PY
     click 490 366
     expect "finish ends setup with status 0" test "$(exit_status)" = 0
     expect "finish started the launcher" wait_for 30 launched
-    close_launched
+    expect "the launcher's window closes" close_launched
     listing "$work/wizard-listing.txt"
     expect "the installed tree is the payload" "${check[@]}" tree "$payload" "$work/wizard-listing.txt" "$install_dir"
     links_of >"$work/wizard-links.txt"

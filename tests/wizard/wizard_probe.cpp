@@ -4,6 +4,8 @@
 //   wizard_probe licence                the licence box's text (UTF-8)
 //   wizard_probe windows                visible top-level windows: pid, size, title
 //   wizard_probe restore                restores the minimised wizard as the task bar does
+//   wizard_probe close W H              ends the process of each visible top-level window
+//                                       of that size (the launcher the test made setup start)
 //   wizard_probe mutex NAME READY STOP  holds a named mutex until the file STOP exists
 //   wizard_probe time-install READY     once the wizard shows page 0, writes READY, then
 //                                       prints the milliseconds from page 1 to page 2
@@ -86,6 +88,21 @@ BOOL CALLBACK PrintWindow(HWND hwnd, LPARAM) {
     return TRUE;
 }
 
+BOOL CALLBACK EndSized(HWND hwnd, LPARAM size) {
+    RECT rect{};
+    GetWindowRect(hwnd, &rect);
+    const SIZE* wanted = reinterpret_cast<const SIZE*>(size);
+    if (IsWindowVisible(hwnd) && rect.right - rect.left == wanted->cx && rect.bottom - rect.top == wanted->cy) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
+            TerminateProcess(process, 0);
+            CloseHandle(process);
+        }
+    }
+    return TRUE;
+}
+
 int HoldMutex(const wchar_t* name, const wchar_t* ready, const wchar_t* stop) {
     HANDLE mutex = CreateMutexW(nullptr, TRUE, name);
     if (!mutex) return 3;
@@ -124,6 +141,10 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 2 && wcscmp(argv[1], L"restore") == 0) {
         HWND wizard = FindWindowW(nullptr, kTitle);
         return wizard && PostMessageW(wizard, WM_SYSCOMMAND, SC_RESTORE, 0) ? 0 : 1;
+    }
+    if (argc == 4 && wcscmp(argv[1], L"close") == 0) {
+        SIZE size{_wtoi(argv[2]), _wtoi(argv[3])};
+        return EnumWindows(EndSized, reinterpret_cast<LPARAM>(&size)) ? 0 : 1;
     }
     if (argc == 5 && wcscmp(argv[1], L"mutex") == 0) return HoldMutex(argv[2], argv[3], argv[4]);
     if (argc == 3 && wcscmp(argv[1], L"time-install") == 0) return TimeInstall(argv[2]);
