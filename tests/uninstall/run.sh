@@ -15,61 +15,22 @@ program=$bin/bin/uninstall.exe
 helper=$bin/test-bin/install_helper.exe
 marker=$bin/test-bin/uninstall_helper.exe
 python=/usr/bin/python3
-export DISPLAY=${KESTRANE_DISPLAY:-:77}
-
-failed=0
-pass() { echo "ok    $*"; }
-fail() { echo "FAIL  $*"; failed=$((failed + 1)); }
-expect() { # description, command...: passes when the command succeeds
-    local what=$1; shift
-    if "$@"; then pass "$what"; else fail "$what"; fi
-}
+source "$top/tests/common/driver.sh"
 
 "$top/scripts/wine-run.sh" "$test_exe" || fail "in-process tests (uninstall_test.exe)"
 
 # --- A prefix of our own --------------------------------------------------------------
 # Without the menu builder, which rewrites HOME's menus whenever links change.
-export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-wine="env LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64"
-trap '/usr/lib/wine/wineserver -k 2>/dev/null' EXIT
-rm -rf "$work/prefix" "$work/home" "$work/files" "$work"/*.png "$work"/status.*
-mkdir -p "$work/home" "$work/files"
-$wine wineboot -i >/dev/null 2>&1
-/usr/lib/wine/wineserver -w
-/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+rm -rf "$work"/*.png "$work"/status.*
+new_prefix "$work" "mscoree,mshtml=;winemenubuilder.exe=d"
 # Wine's console host writes its defaults (HKCU\Console) the first time it opens a
 # console window, which the interpreter deleting the program file does; Windows has
 # them from the start. Written here, before any registry export.
 $wine wineconsole cmd /c exit </dev/null >/dev/null 2>&1
 
-# As find lists them: through drive_c, not the drive's link in dosdevices.
-unix_path() {
-    local path
-    path=$(realpath -m -s "$($wine winepath -u "$1" 2>/dev/null)")
-    echo "${path/#"$WINEPREFIX"\/dosdevices\/c:/"$WINEPREFIX"/drive_c}"
-}
-wine_name() { echo "Z:${1//\//\\}"; }
-declare -A win unix
-while IFS='=' read -r name value; do
-    value=${value%$'\r'}
-    win[$name]=${value%\\}
-    unix[$name]=$(unix_path "${win[$name]}")
-done < <($wine "$helper" folders)
-# Links stay inside the prefix: real folders instead of the links to HOME.
-rm -f "${unix[desktop]}" && mkdir -p "${unix[desktop]}"
-install_win="${win[appdata]}\\Ostrevo\\Kestrane"
-install_dir="${unix[appdata]}/Ostrevo/Kestrane"
-group="${unix[programs]}/Corvane/Kestrane"
+product_folders "$helper"
 
 # --- Helpers ------------------------------------------------------------------------------
-wait_for() { # seconds, command...
-    local deadline=$((SECONDS + $1)); shift
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
-    done
-}
 window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
 has_window() { [ -n "$(window "$1")" ]; }
 no_window() { [ -z "$(window "$1")" ]; }

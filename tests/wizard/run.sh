@@ -16,50 +16,15 @@ skindemo=$bin/bin/skindemo.exe
 check=(python3 "$top/tests/install/check_install.py")
 python=/usr/bin/python3
 
-export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=-all
-export WINEDLLOVERRIDES=mscoree,mshtml= DISPLAY=${KESTRANE_DISPLAY:-:77}
-wine="env LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64"
-trap '/usr/lib/wine/wineserver -k 2>/dev/null' EXIT
-
-failed=0
-pass() { echo "ok    $*"; }
-fail() { echo "FAIL  $*"; failed=$((failed + 1)); }
-expect() { # description, command...
-    local what=$1; shift
-    if "$@"; then pass "$what"; else fail "$what"; fi
-}
-wait_for() { # seconds, command...
-    local deadline=$((SECONDS + $1)); shift
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
-    done
-}
+source "$top/tests/common/driver.sh"
 
 # --- In-process tests ---------------------------------------------------------------
 "$top/scripts/wine-run.sh" "$test_exe" || fail "in-process tests (pacing, painter)"
 
 # --- A prefix of our own ---------------------------------------------------------------
-rm -rf "$work/prefix" "$work/home" "$work/files"
-mkdir -p "$work/home" "$work/files"
-$wine wineboot -i >/dev/null 2>&1
-/usr/lib/wine/wineserver -w
-/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
-
-unix_path() { realpath -m -s "$($wine winepath -u "$1" 2>/dev/null)"; }
-declare -A win unix
-while IFS='=' read -r name value; do
-    value=${value%$'\r'}
-    win[$name]=${value%\\}
-    unix[$name]=$(unix_path "${win[$name]}")
-done < <($wine "$helper" folders)
-rm -f "${unix[desktop]}" && mkdir -p "${unix[desktop]}"
-install_win="${win[appdata]}\\Ostrevo\\Kestrane"
-install_dir="${unix[appdata]}/Ostrevo/Kestrane"
-temp_dir=${unix[temp]}
-group="${unix[programs]}/Corvane/Kestrane"
+new_prefix "$work"
+product_folders "$helper"
 payload=$bin/resources/setup/payload.zip
-wine_name() { echo "Z:${1//\//\\}"; }
 
 # Setup variants: a runtime installer that waits for the test (so the installing page
 # lasts), and a licence package that is no XML.

@@ -1,0 +1,60 @@
+# Sourced by the drivers that run setup and the uninstaller end to end in a Wine prefix
+# of their own: checks and their tally, waiting, the prefix itself, and the product's
+# folders as the programs see them.
+
+failed=0
+pass() { echo "ok    $*"; }
+fail() { echo "FAIL  $*"; failed=$((failed + 1)); }
+expect() { # description, command...: passes when the command succeeds
+    local what=$1; shift
+    if "$@"; then pass "$what"; else fail "$what"; fi
+}
+wait_for() { # seconds, command...
+    local deadline=$((SECONDS + $1)); shift
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
+# new_prefix WORK [DLL overrides]: a fresh prefix and HOME in WORK (with WORK/files for
+# fixtures), its server kept up between the many short runs and stopped when the driver
+# ends. Sets $wine, which runs a program as on Chinese Windows (ANSI code page 936).
+new_prefix() {
+    export WINEPREFIX=$1/prefix HOME=$1/home WINEDEBUG=-all
+    export WINEDLLOVERRIDES=${2:-mscoree,mshtml=} DISPLAY=${KESTRANE_DISPLAY:-:77}
+    wine="env LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64"
+    trap '/usr/lib/wine/wineserver -k 2>/dev/null' EXIT
+    rm -rf "$1/prefix" "$1/home" "$1/files"
+    mkdir -p "$1/home" "$1/files"
+    $wine wineboot -i >/dev/null 2>&1
+    /usr/lib/wine/wineserver -w
+    /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+}
+
+# A Windows path as a Unix one; through drive_c, as find lists the prefix, rather than
+# through the drive's link in dosdevices.
+unix_path() {
+    local path
+    path=$(realpath -m -s "$($wine winepath -u "$1" 2>/dev/null)")
+    echo "${path/#"$WINEPREFIX"\/dosdevices\/c:/"$WINEPREFIX"/drive_c}"
+}
+wine_name() { echo "Z:${1//\//\\}"; }
+
+# product_folders HELPER: fills win[] and unix[] with the special folders that
+# `install_helper folders` prints, and sets the install folder and group paths. The
+# desktop becomes a real folder in the prefix instead of Wine's link to HOME.
+declare -A win unix
+product_folders() {
+    local name value
+    while IFS='=' read -r name value; do
+        value=${value%$'\r'}
+        win[$name]=${value%\\}
+        unix[$name]=$(unix_path "${win[$name]}")
+    done < <($wine "$1" folders)
+    rm -f "${unix[desktop]}" && mkdir -p "${unix[desktop]}"
+    install_win="${win[appdata]}\\Ostrevo\\Kestrane"
+    install_dir="${unix[appdata]}/Ostrevo/Kestrane"
+    temp_dir=${unix[temp]}
+    group="${unix[programs]}/Corvane/Kestrane"
+}
