@@ -10,41 +10,11 @@ setup=$bin/bin/setup.exe
 helper=$bin/test-bin/install_helper.exe
 check=(python3 "$here/check_install.py")
 
-export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=-all
-export WINEDLLOVERRIDES=mscoree,mshtml= DISPLAY=${KESTRANE_DISPLAY:-:77}
-# Chinese Windows (ANSI code page 936) for the Windows programs only.
-wine="env LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64"
-trap '/usr/lib/wine/wineserver -k 2>/dev/null' EXIT
-
-failed=0
-pass() { echo "ok    $*"; }
-fail() { echo "FAIL  $*"; failed=$((failed + 1)); }
-expect() { # description, command...: passes when the command succeeds
-    local what=$1; shift
-    if "$@"; then pass "$what"; else fail "$what"; fi
-}
+source "$here/../common/driver.sh"
 
 # --- A prefix of our own ------------------------------------------------------------
-rm -rf "$work/prefix" "$work/home" "$work/files"
-mkdir -p "$work/home" "$work/files"
-$wine wineboot -i >/dev/null 2>&1
-/usr/lib/wine/wineserver -w
-# Keeps the prefix's server up between the many short runs.
-/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
-
-unix_path() { realpath -m -s "$($wine winepath -u "$1" 2>/dev/null)"; }
-declare -A win unix
-while IFS='=' read -r name value; do
-    value=${value%$'\r'}
-    win[$name]=${value%\\}
-    unix[$name]=$(unix_path "${win[$name]}")
-done < <($wine "$helper" folders)
-# Desktop links go into the prefix, not into a folder linked to HOME.
-rm -f "${unix[desktop]}" && mkdir -p "${unix[desktop]}"
-install_win="${win[appdata]}\\Ostrevo\\Kestrane"
-install_dir="${unix[appdata]}/Ostrevo/Kestrane"
-temp_dir=${unix[temp]}
-group="${unix[programs]}/Corvane/Kestrane"
+new_prefix "$work"
+product_folders "$helper"
 common_group="${unix[common_programs]}/Corvane/Kestrane"
 dotnet_key='HKLM\Software\Microsoft\NET Framework Setup\NDP\v2.0.50727'
 
@@ -101,7 +71,6 @@ variant() { # name, resource type, id, file: a copy of setup.exe with one resour
     $wine "$helper" putres "$(wine_name "$work/files/$1.exe")" "$2" "$3" "$(wine_name "$4")" ||
         fail "making the setup variant $1"
 }
-wine_name() { echo "Z:${1//\//\\}"; }
 variant setup_test INSTALLDATA 199 "$work/files/test_payload.zip"
 $wine "$helper" putres "$(wine_name "$work/files/setup_test.exe")" EXE 227 "$(wine_name "$helper")" ||
     fail "putting the runtime stand-in into setup_test"
@@ -182,11 +151,22 @@ for spelling in -SILENT -Silent; do
     run_setup "$setup" first "$spelling" last
     expect "switch $spelling: installs silently" [ "$rc" = 0 -a -f "$install_dir/StartUp.exe" ]
 done
+# Any other spelling starts the wizard, which installs nothing until asked; its close
+# button ends it.
 for spelling in /silent --silent; do
     reset
-    run_setup "$setup" "$spelling"
-    expect "switch $spelling: ignored, nothing installed" \
+    $wine "$setup" "$spelling" >/dev/null 2>&1 &
+    started=$!
+    wizard=$(timeout 60 xdotool search --sync --onlyvisible --name '^Kestrane-安装向导$' 2>/dev/null | head -n1)
+    expect "switch $spelling: ignored, the wizard instead" [ -n "$wizard" ]
+    expect "switch $spelling: nothing installed" \
         [ ! -e "$install_dir/StartUp.exe" -a ! -e "$temp_dir/~temp.install.data.zip" -a ! -e "$group" ]
+    if [ -n "$wizard" ]; then
+        eval "$(xdotool getwindowgeometry --shell "$wizard")"
+        xdotool mousemove $((X + 536)) $((Y + 13)) click 1
+    fi
+    wait_for 20 bash -c "! kill -0 $started 2>/dev/null" || kill "$started" 2>/dev/null
+    wait "$started" 2>/dev/null
 done
 
 # --- The runtime and the client installer -----------------------------------------------------
