@@ -1,5 +1,6 @@
-// Resource ids of the uninstaller, for its resource script, its code and the checks of
-// its artwork. The message dialog's ids (103, 130, 149-158, 1021/1022) are the skin's.
+// Resource ids of the uninstaller, for its resource script, its code, the script that
+// draws its artwork and the checks of it. The message dialog's ids (103, 130, 149-158,
+// 1021/1022) are the skin's.
 #pragma once
 
 #define IDD_UNINSTALL_DIALOG 102
