@@ -25,10 +25,18 @@ new_prefix() {
     export WINEDLLOVERRIDES=${2:-mscoree,mshtml=} DISPLAY=${KESTRANE_DISPLAY:-:77}
     wine="env LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64"
     trap '/usr/lib/wine/wineserver -k 2>/dev/null' EXIT
-    rm -rf "$1/prefix" "$1/home" "$1/files"
+    rm -rf "$1/home" "$1/files"
     mkdir -p "$1/home" "$1/files"
-    $wine wineboot -i >/dev/null 2>&1
-    /usr/lib/wine/wineserver -w
+    # A new prefix was once left without its system libraries on a busy machine; the
+    # programs then cannot start at all, so it is made again.
+    local attempt
+    for attempt in 1 2 3; do
+        rm -rf "$1/prefix"
+        $wine wineboot -i >/dev/null 2>&1
+        /usr/lib/wine/wineserver -w
+        [ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] && break
+        echo "new_prefix: no system libraries in the new prefix (attempt $attempt)" >&2
+    done
     /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
 }
 
