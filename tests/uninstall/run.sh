@@ -260,8 +260,8 @@ touch "$work/files/release"
 wait "$holder"
 
 # The product's launcher running: it holds the marker as the product does.
-( $wine "$install_win\\StartUp.exe" >/dev/null 2>&1 ) &
-launcher=$!
+$wine "$install_win\\StartUp.exe" >/dev/null 2>&1 &
+launcher=$!  # the launcher's own process: wine runs the program in it
 expect "the launcher holds OnlyRun while it runs" wait_for 30 $wine "$marker" held OnlyRun
 sleep 2  # the slideshow has written what it writes
 listing "$work/launched.txt"
