@@ -12,10 +12,18 @@ namespace {
 
 const wchar_t kSetupMutexName[] = L"Vantrel_Tarnwick_RunOnce";
 
-// False when the mutex existed already; a new one stays open for the process's life.
-bool CreateFirst(const wchar_t* name, bool owned) {
+// The guard's mutexes while this process holds them.
+HANDLE g_setupMutex = nullptr;
+HANDLE g_runningMutex = nullptr;
+
+// False when the mutex existed already; a new one stays open until the guard is
+// released or the process ends.
+bool CreateFirst(const wchar_t* name, bool owned, HANDLE& kept) {
     HANDLE mutex = CreateMutexW(nullptr, owned ? TRUE : FALSE, name);
-    if (mutex && GetLastError() != ERROR_ALREADY_EXISTS) return true;
+    if (mutex && GetLastError() != ERROR_ALREADY_EXISTS) {
+        kept = mutex;
+        return true;
+    }
     if (mutex) CloseHandle(mutex);
     return false;
 }
@@ -23,9 +31,21 @@ bool CreateFirst(const wchar_t* name, bool owned) {
 }  // namespace
 
 SingleInstanceResult TakeSingleInstanceGuard() {
-    if (!CreateFirst(kSetupMutexName, false)) return kAnotherSetupRunning;
-    if (!CreateFirst(kRunningMutexName, true)) return kProductRunning;
+    if (!CreateFirst(kSetupMutexName, false, g_setupMutex)) return kAnotherSetupRunning;
+    if (!CreateFirst(kRunningMutexName, true, g_runningMutex)) return kProductRunning;
     return kSingleInstanceOk;
+}
+
+void ReleaseSingleInstanceGuard() {
+    if (g_runningMutex) {
+        ReleaseMutex(g_runningMutex);
+        CloseHandle(g_runningMutex);
+        g_runningMutex = nullptr;
+    }
+    if (g_setupMutex) {
+        CloseHandle(g_setupMutex);
+        g_setupMutex = nullptr;
+    }
 }
 
 void CheckSingleInstance(const std::wstring& productName, const FailureReport& report) {

@@ -10,8 +10,14 @@ enum SingleInstanceResult {
 
 // Creates Vantrel_Tarnwick_RunOnce (not owned), then "OnlyRun" (owned), in that order,
 // so that a second setup is always told about the first. The handles are kept until
-// the process ends; a mutex that already existed is not kept.
+// ReleaseSingleInstanceGuard or the end of the process; a mutex that already existed
+// is not kept.
 SingleInstanceResult TakeSingleInstanceGuard();
+
+// Gives up what TakeSingleInstanceGuard kept, so that both mutexes are gone when no
+// other process holds them: a product started now must not find setup still "running".
+// Call it on the thread that took the guard; without a guard it does nothing.
+void ReleaseSingleInstanceGuard();
 
 #include <string>
 

@@ -44,24 +44,31 @@ struct FindCloser {
 
 }  // namespace
 
-void RemoveProductShortcuts(const std::wstring& productName) {
+std::wstring RemoveProductShortcutsButUninstaller(const std::wstring& productName) {
     std::wstring programs, group;
     if (ReadShellFolder(CSIDL_PROGRAMS, programs)) group = ProductGroupIn(programs, productName);
     if (group.empty() || !IsFolder(group)) {
         group.clear();
         if (ReadShellFolder(CSIDL_COMMON_PROGRAMS, programs)) group = ProductGroupIn(programs, productName);
     }
-    if (!group.empty()) {
-        DeleteFileW(LauncherLinkIn(group, productName).c_str());
-        DeleteFileW(UninstallLinkIn(group, productName).c_str());
-        RemoveDirectoryW(group.c_str());  // only when empty; "Corvane" above it stays
-    }
+    if (!group.empty()) DeleteFileW(LauncherLinkIn(group, productName).c_str());
     DeleteLinkIn(CSIDL_STARTUP, productName);
     DeleteLinkIn(CSIDL_COMMON_STARTUP, productName);
     std::wstring desktop;
     const bool ownDesktop = ReadShellFolder(CSIDL_DESKTOPDIRECTORY, desktop) && IsFolder(desktop);
     if (ownDesktop || ReadShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY, desktop))
         DeleteFileW(LauncherLinkIn(desktop, productName).c_str());
+    return group;
+}
+
+void RemoveUninstallLink(const std::wstring& group, const std::wstring& productName) {
+    if (group.empty()) return;
+    DeleteFileW(UninstallLinkIn(group, productName).c_str());
+    RemoveDirectoryW(group.c_str());  // only when empty; "Corvane" above it stays
+}
+
+void RemoveProductShortcuts(const std::wstring& productName) {
+    RemoveUninstallLink(RemoveProductShortcutsButUninstaller(productName), productName);
 }
 
 std::wstring ProgramFolder() {

@@ -10,6 +10,12 @@
 // that folder exists, else the all-users one). "Corvane" stays. Nothing is reported.
 void RemoveProductShortcuts(const std::wstring& productName);
 
+// The same in two steps, so that the uninstall link outlives an incomplete removal:
+// first every link but the uninstall link, returning the group that holds it (empty
+// when there is none); then the uninstall link and the group folder once empty.
+std::wstring RemoveProductShortcutsButUninstaller(const std::wstring& productName);
+void RemoveUninstallLink(const std::wstring& group, const std::wstring& productName);
+
 // The folder that holds the running program, ending in "\"; empty when the module
 // path cannot be read whole.
 std::wstring ProgramFolder();

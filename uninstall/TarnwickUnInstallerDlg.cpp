@@ -59,6 +59,7 @@ CTarnwickUnInstallerDlg::CTarnwickUnInstallerDlg(CWnd* pParent)
       m_nProgress(0),
       m_bRemoved(false),
       m_bIncomplete(false),
+      m_rcLayout{},
       m_hIcon(LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_UNINSTALL_WINDOW))) {}
 
 CTarnwickUnInstallerDlg::~CTarnwickUnInstallerDlg() = default;
@@ -92,6 +93,7 @@ BOOL CTarnwickUnInstallerDlg::OnInitDialog() {
     m_fontBold.reset(CreateFontW(12, 6, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, L"宋体"));
     m_art.Load(AfxGetResourceHandle());
+    GetClientRect(&m_rcLayout);
     CreateButtons();
     SetWindowText(m_strTitle);
     ShowRemovingPage();
@@ -119,9 +121,15 @@ void CTarnwickUnInstallerDlg::CreateButtons() {
     m_btnFinish.SetBitmaps(IDB_UNINSTALL_BUTTON, IDB_UNINSTALL_BUTTON_HOVER, IDB_UNINSTALL_BUTTON, 0, 0);
 }
 
-void CTarnwickUnInstallerDlg::PlaceWideButton(CBmpBtn& button, int page) {
+RECT CTarnwickUnInstallerDlg::GetLayoutRect() const {
     RECT client{};
     GetClientRect(&client);
+    return IsRectEmpty(&client) ? m_rcLayout : client;
+}
+
+void CTarnwickUnInstallerDlg::PlaceWideButton(CBmpBtn& button, int page) {
+    // The removal may end while the window is minimised, its client rectangle empty.
+    const RECT client = GetLayoutRect();
     if (button.m_hWnd) button.MoveWindow(client.right - 90, client.bottom - 29, 60, 21, TRUE);
     m_nPage = page;
     if (m_hWnd) {
@@ -193,7 +201,11 @@ void CTarnwickUnInstallerDlg::FinishIncomplete() {
     UpdatePageButtons();
 }
 
-void CTarnwickUnInstallerDlg::RemoveShortcuts() { RemoveProductShortcuts(m_strProductName); }
+void CTarnwickUnInstallerDlg::RemoveShortcuts() {
+    m_strGroup = RemoveProductShortcutsButUninstaller(m_strProductName);
+}
+
+void CTarnwickUnInstallerDlg::RemoveUninstallLink() { ::RemoveUninstallLink(m_strGroup, m_strProductName); }
 
 void CTarnwickUnInstallerDlg::RemoveProduct() {
     RemoveShortcuts();
@@ -207,6 +219,8 @@ void CTarnwickUnInstallerDlg::RemoveProduct() {
         DeleteDirectory(folder.c_str(), false);
     }
     m_bIncomplete = !FolderHoldsOnly(folder, ownName);
+    // Last: the page of an incomplete removal asks the user to run it again.
+    if (!m_bIncomplete) RemoveUninstallLink();
 }
 
 void CTarnwickUnInstallerDlg::DeleteSelfAndExit() {

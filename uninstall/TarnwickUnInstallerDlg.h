@@ -19,7 +19,12 @@ public:
     static unsigned __stdcall ProgressThread(void* dialog);
     static unsigned __stdcall RemovalThread(void* dialog);
 
+    // The product's links but the uninstall link, which RemoveUninstallLink takes once
+    // the removal is complete: until then it is how the user runs the removal again.
     void RemoveShortcuts();
+    void RemoveUninstallLink();
+    // The client rectangle, or the one remembered at set-up while minimised.
+    RECT GetLayoutRect() const;
     void ShowRemovingPage();
     void ShowFinishPage();
     void UpdatePageButtons();
@@ -34,6 +39,8 @@ public:
     std::atomic<int> m_nProgress;      // 0..100
     std::atomic<bool> m_bRemoved;      // the removal thread's last write
     std::atomic<bool> m_bIncomplete;   // written before m_bRemoved: files stayed
+    std::wstring m_strGroup;           // removal thread: the Start-menu group it cleans
+    RECT m_rcLayout;                   // client rectangle at set-up
 
 protected:
     BOOL OnInitDialog() override;

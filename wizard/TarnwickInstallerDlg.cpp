@@ -154,7 +154,7 @@ void CTarnwickInstallerDlg::ShowFinishPage() {
     MoveControl(IDC_WIZARD_FINISH, RECT{r.right - 90, r.bottom - 29, r.right - 30, r.bottom - 8});
     m_nPage = 2;
     const RECT body = PageBody(r);
-    InvalidateRect(&body, TRUE);
+    if (m_hWnd) InvalidateRect(&body, TRUE);
 }
 
 void CTarnwickInstallerDlg::UpdatePageButtons() {
@@ -181,17 +181,36 @@ void CTarnwickInstallerDlg::UpdatePageButtons() {
     }
 }
 
+void CTarnwickInstallerDlg::StartThread(unsigned(__stdcall* procedure)(void*), ScopedHandle& thread) {
+    thread.reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, procedure, this, 0, nullptr)));
+}
+
 void CTarnwickInstallerDlg::StartInstall() {
     // The installing page is on the screen before any work starts.
-    RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    const uintptr_t thread = _beginthreadex(nullptr, 0, &CTarnwickInstallerDlg::ProgressThread, this, 0, nullptr);
-    if (thread) CloseHandle(reinterpret_cast<HANDLE>(thread));
+    if (m_hWnd) RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ScopedHandle pacing;  // never waited for
+    StartThread(&CTarnwickInstallerDlg::ProgressThread, pacing);
+    if (!pacing.valid()) FinishFailed();
+}
+
+void CTarnwickInstallerDlg::FinishFailed() {
+    // No worker was started: this thread is the flags' only writer.
+    m_bFailed.store(true, std::memory_order_release);
+    m_bDone.store(true, std::memory_order_release);
+    ShowFinishPage();
+    UpdatePageButtons();
+}
+
+void CTarnwickInstallerDlg::LaunchAfterSetup() {
+    ReleaseSingleInstanceGuard();
+    LaunchProduct();
 }
 
 unsigned __stdcall CTarnwickInstallerDlg::ProgressThread(void* argument) {
     auto* wizard = static_cast<CTarnwickInstallerDlg*>(argument);
     if (!wizard) return 0;
-    ScopedHandle worker(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, InstallThread, wizard, 0, nullptr)));
+    ScopedHandle worker;
+    wizard->StartThread(InstallThread, worker);
     if (!worker.valid()) {
         // No worker, no install: the finished page says so instead of waiting forever.
         wizard->m_bFailed.store(true, std::memory_order_release);
@@ -246,7 +265,7 @@ void CTarnwickInstallerDlg::OnCommand(UINT id) {
         break;
     case IDC_WIZARD_FINISH:
         if (m_nPage != 2) break;
-        if (!InstallFailed() && m_chkLaunch.GetCheck() == BST_CHECKED) LaunchProduct();
+        if (!InstallFailed() && m_chkLaunch.GetCheck() == BST_CHECKED) LaunchAfterSetup();
         EndDialog(IDOK);
         break;
     case IDC_WIZARD_AGREE:

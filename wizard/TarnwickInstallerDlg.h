@@ -8,6 +8,7 @@
 
 #include "engine/InstallState.h"
 #include "framework/Controls.h"
+#include "framework/Handles.h"
 #include "skin/BmpBtn.h"
 #include "wizard/WizardPainter.h"
 
@@ -32,8 +33,12 @@ public:
     void ShowFinishPage();
     void UpdatePageButtons();
 
-    // Shows the installing page at once and starts ProgressThread.
+    // Shows the installing page at once and starts ProgressThread; the finished page
+    // reports a failed installation when the thread cannot be started.
     void StartInstall();
+    // "完成" with the launch-now box ticked: gives up setup's mutexes, then starts the
+    // launcher, so that the product does not find setup still running.
+    void LaunchAfterSetup();
     // The pacing thread (argument: the wizard): starts InstallThread, paces the bar
     // and shows the finished page when the worker is done.
     static unsigned __stdcall ProgressThread(void* wizard);
@@ -59,12 +64,16 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The runtime's installer failed: a skinned error box, shown by the install worker.
     void ShowRuntimeFailure(const std::wstring& text) override;
+    // Starts the pacing or the install thread; the handle stays empty on failure.
+    virtual void StartThread(unsigned(__stdcall* procedure)(void*), ScopedHandle& thread);
 
 private:
     void OnCommand(UINT id);
     // "您确定要取消本次安装？", the skinned question; true for "是".
     bool ConfirmCancel();
     bool InstallFailed() const;
+    // No install could run: the finished page with the failure.
+    void FinishFailed();
     WizardView CurrentView() const;
     void PaintPage(HDC dc);
     BOOL OnEraseBackground(HDC dc);

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/Handles.h"
 #include "uninstall/Removal.h"
 #include "uninstall/SelfDelete.h"
 #include "uninstall/TarnwickUnInstallerDlg.h"
 #include "winutil/FileUtil.h"
+#include "winutil/ShellStart.h"
 #include "winutil/ShortcutPaths.h"
 
 namespace {
@@ -122,6 +125,38 @@ TEST_F(Shortcuts, BothStartupLinksAndTheUsersDesktopLinkGoOthersStay) {
     }
 }
 
+// The removal of the dialog on a folder of its own.
+class RemovingDialog : public CTarnwickUnInstallerDlg {
+public:
+    using CTarnwickUnInstallerDlg::RemoveProduct;
+};
+
+TEST_F(Shortcuts, TheUninstallLinkStaysUntilTheRemovalIsComplete) {
+    MakeGroup(userGroup);
+    Touch(LauncherLinkIn(userDesktop, L"Kestrane"));
+    const std::wstring folder = Scratch(L"installed");
+    Touch(folder + L"\\held.dll");
+    RemovingDialog dialog;
+    dialog.m_strInstallDir = folder + L"\\";
+    {
+        // In use: the removal is incomplete, and the page asks to run it again.
+        ScopedHandle held(CreateFileW((folder + L"\\held.dll").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held.valid());
+        dialog.RemoveProduct();
+        EXPECT_TRUE(dialog.m_bIncomplete.load());
+        EXPECT_TRUE(Exists(UninstallLinkIn(userGroup, L"Kestrane"))) << "the way to run it again";
+        EXPECT_FALSE(Exists(LauncherLinkIn(userGroup, L"Kestrane")));
+        EXPECT_FALSE(Exists(LauncherLinkIn(userDesktop, L"Kestrane")));
+    }
+    // The run again, with the file released: now the link and its group go as well.
+    dialog.RemoveProduct();
+    EXPECT_FALSE(dialog.m_bIncomplete.load());
+    EXPECT_FALSE(Exists(folder + L"\\held.dll"));
+    EXPECT_FALSE(Exists(userGroup));
+    EXPECT_TRUE(Exists(userGroup.substr(0, userGroup.rfind(L'\\')))) << "Corvane";
+}
+
 // --- The install folder check ------------------------------------------------------------
 
 TEST(FolderCheck, TheSameFolderInAnyOfItsNamesAndNoOther) {
@@ -179,28 +214,118 @@ TEST(FolderCheck, WhatIsLeftIsOnlyTheKeptFile) {
 
 // --- The self-deletion command ---------------------------------------------------------------
 
-TEST(SelfDeleteCommand, TheWholeCommandOrNone) {
+// The command's two forms around a path.
+std::wstring RetryingCommand(const std::wstring& path) {
+    return L"/c for /l %i in (1,1,10) do (if exist \"" + path + L"\" (del /f \"" + path +
+           L"\" & ping -n 2 127.0.0.1)) > nul";
+}
+std::wstring SingleCommand(const std::wstring& path) { return L"/c del /f \"" + path + L"\" > nul"; }
+
+TEST(SelfDeleteCommand, RetryingWhenItFitsOnceWhenOnlyThatFitsElseNone) {
     wchar_t buffer[MAX_PATH];
     ASSERT_TRUE(FormatSelfDeleteParameters(L"C:\\USERS\\A\\APPDATA\\ROAMING\\OSTREVO\\KESTRANE\\UNINST~1.EXE", buffer,
                                            MAX_PATH));
-    EXPECT_STREQ(L"/c del \"C:\\USERS\\A\\APPDATA\\ROAMING\\OSTREVO\\KESTRANE\\UNINST~1.EXE\" > nul", buffer);
+    EXPECT_EQ(RetryingCommand(L"C:\\USERS\\A\\APPDATA\\ROAMING\\OSTREVO\\KESTRANE\\UNINST~1.EXE"), buffer);
 
-    // 15 characters around the path and the terminator: 244 fit in 260, 245 do not.
+    // 81 characters around the path written twice and the terminator: 89 fit in 260;
+    // 17 around the single try: 241 fit.
+    enum Form { kRetrying, kSingle, kNone };
     struct Case {
         size_t pathLength;
-        bool fits;
-    } cases[] = {{1, true}, {200, true}, {244, true}, {245, false}, {259, false}, {400, false}};
+        Form form;
+    } cases[] = {{1, kRetrying}, {89, kRetrying}, {90, kSingle}, {200, kSingle},
+                 {241, kSingle}, {242, kNone},    {259, kNone},  {400, kNone}};
     for (const Case& c : cases) {
         const std::wstring used(c.pathLength, L'A');
         wmemset(buffer, L'x', MAX_PATH);
-        EXPECT_EQ(c.fits, FormatSelfDeleteParameters(used.c_str(), buffer, MAX_PATH)) << c.pathLength;
-        if (c.fits)
-            EXPECT_EQ(L"/c del \"" + used + L"\" > nul", std::wstring(buffer));
-        else
-            EXPECT_EQ(L'\0', buffer[0]) << "nothing of a cut command is left";
+        EXPECT_EQ(c.form != kNone, FormatSelfDeleteParameters(used.c_str(), buffer, MAX_PATH)) << c.pathLength;
+        if (c.form == kRetrying) EXPECT_EQ(RetryingCommand(used), std::wstring(buffer)) << c.pathLength;
+        if (c.form == kSingle) EXPECT_EQ(SingleCommand(used), std::wstring(buffer)) << c.pathLength;
+        if (c.form == kNone) EXPECT_EQ(L'\0', buffer[0]) << "nothing of a cut command is left";
     }
     EXPECT_FALSE(FormatSelfDeleteParameters(nullptr, buffer, MAX_PATH));
     EXPECT_FALSE(FormatSelfDeleteParameters(L"", buffer, MAX_PATH));
+}
+
+TEST(SelfDeleteCommand, NoCommandForAPathThatTheInterpreterWouldExpand) {
+    // %OS% would become Windows_NT and the command would delete a file elsewhere.
+    const wchar_t* paths[] = {L"C:\\users\\u\\p%OS%q\\Ostrevo\\Kestrane\\UNINST~1.EXE",
+                              L"C:\\users\\u\\P%OS%Q~1\\Ostrevo\\Kestrane\\UNINST~1.EXE",
+                              L"C:\\users\\u\\100%\\UNINST~1.EXE", L"%"};
+    for (const wchar_t* path : paths) {
+        wchar_t buffer[MAX_PATH];
+        wmemset(buffer, L'x', MAX_PATH);
+        EXPECT_FALSE(FormatSelfDeleteParameters(path, buffer, MAX_PATH)) << std::wstring(path).size();
+        EXPECT_EQ(L'\0', buffer[0]);
+    }
+}
+
+// Runs the interpreter named by COMSPEC on the command for path, hidden, to its end.
+DWORD RunDeleteCommand(const std::wstring& path) {
+    wchar_t comspec[MAX_PATH] = {}, parameters[MAX_PATH] = {};
+    EXPECT_NE(0u, GetEnvironmentVariableW(L"COMSPEC", comspec, MAX_PATH));
+    EXPECT_TRUE(FormatSelfDeleteParameters(path.c_str(), parameters, MAX_PATH));
+    ScopedHandle process;
+    EXPECT_TRUE(ShellStart(comspec, L"Open", parameters, SW_HIDE, SEE_MASK_NOCLOSEPROCESS, process));
+    const DWORD start = GetTickCount();
+    if (process.valid()) WaitForSingleObject(process.get(), 60000);
+    return GetTickCount() - start;
+}
+
+// Holds a file open without delete sharing, as a process still mapping it would, for
+// a while on a thread of its own.
+class HeldFile {
+public:
+    HeldFile(const std::wstring& path, DWORD ms)
+        : m_file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)),
+          m_ms(ms),
+          m_thread(CreateThread(nullptr, 0, &HeldFile::Release, this, 0, nullptr)) {}
+    ~HeldFile() { WaitForSingleObject(m_thread.get(), INFINITE); }
+    bool valid() const { return m_file.valid() && m_thread.valid(); }
+
+private:
+    static DWORD WINAPI Release(void* self) {
+        auto* held = static_cast<HeldFile*>(self);
+        Sleep(held->m_ms);
+        held->m_file.reset();
+        return 0;
+    }
+    ScopedHandle m_file;
+    DWORD m_ms;
+    ScopedHandle m_thread;
+};
+
+TEST(SelfDeleteCommand, TheInterpreterDeletesAReadOnlyFileOnceItIsReleased) {
+    // The retrying command for a short path; the single try for one too long to be
+    // written twice (nested 8.3 folders keep it long in its short form as well).
+    std::wstring deep = L"long";
+    while ((CurrentFolder() + L"\\scratch\\" + deep).size() < 130) deep += L"\\ABCDEFGH";
+    struct Case {
+        std::wstring folder;
+        const wchar_t* form;
+        DWORD heldMs;
+    } cases[] = {{Scratch(L"self"), L"/c for ", 2500}, {Scratch(deep), L"/c del ", 0}};
+    for (const Case& c : cases) {
+        const std::wstring file = c.folder + L"\\uninstall.exe";
+        Touch(file);
+        ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+        wchar_t shortPath[MAX_PATH] = {}, parameters[MAX_PATH] = {};
+        ASSERT_NE(0u, GetShortPathNameW(file.c_str(), shortPath, MAX_PATH));
+        ASSERT_TRUE(FormatSelfDeleteParameters(shortPath, parameters, MAX_PATH));
+        ASSERT_EQ(0, wcsncmp(parameters, c.form, wcslen(c.form))) << std::wstring(shortPath).size();
+        DWORD took = 0;
+        {
+            std::unique_ptr<HeldFile> held;
+            if (c.heldMs) {
+                held.reset(new HeldFile(file, c.heldMs));
+                ASSERT_TRUE(held->valid());
+            }
+            took = RunDeleteCommand(shortPath);
+        }
+        EXPECT_FALSE(Exists(file)) << std::wstring(shortPath).size();
+        if (c.heldMs) EXPECT_GE(took, c.heldMs) << "tried again until the file was released";
+        SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
 }
 
 // --- Pacing -------------------------------------------------------------------------------------

@@ -3,8 +3,11 @@
 # Runs the in-process tests, then drives uninstall.exe with real X input in a Wine
 # prefix of its own, each scenario after a fresh `setup.exe -silent`: the whole removal
 # (with a listing of the prefix and HOME and a registry export before and after), the
-# answers that end it at the confirmation, the running marker held by another process,
-# copies of the program outside the install folder, and a file held open.
+# answers that end it at the confirmation, the running marker held by another process
+# or by the product's launcher, copies of the program outside the install folder, a file
+# held open, the window minimised while the removal ends, a program file that is
+# read-only and still in use when "完成" is pressed, and an application-data folder
+# whose name the command interpreter would expand.
 # Screenshots of the confirmation and both pages are saved in the work folder.
 set -uo pipefail
 test_exe=$1 work=$2
@@ -256,6 +259,29 @@ fi
 touch "$work/files/release"
 wait "$holder"
 
+# The product's launcher running: it holds the marker as the product does.
+$wine "$install_win\\StartUp.exe" >/dev/null 2>&1 &
+launcher=$!  # the launcher's own process: wine runs the program in it
+expect "the launcher holds OnlyRun while it runs" wait_for 30 $wine "$marker" held OnlyRun
+sleep 2  # the slideshow has written what it writes
+listing "$work/launched.txt"
+start "$install_win\\uninstall.exe"
+if await_message; then
+    answer_ok
+    if await_message notice; then
+        answer_single_ok
+        expect "launcher running: the running message after the confirmation, then exit 0" status_is 0
+    else
+        fail "launcher running: no running message"
+    fi
+    expect "launcher running: nothing removed" unchanged_since "$work/launched.txt"
+else
+    fail "launcher running: no confirmation box"
+fi
+kill "$launcher" 2>/dev/null
+wait "$launcher" 2>/dev/null
+wait_for 20 bash -c "! $wine '$marker' held OnlyRun" || fail "the launcher's marker outlived it"
+
 # A second uninstaller while the first shows its finish page.
 start "$install_win\\uninstall.exe"
 if await_message; then
@@ -327,6 +353,9 @@ if await_message; then
     expect "held file: it and its folder chain stay, the rest goes" \
         only_left "$install_dir" uninstall.exe client
     expect "held file: still in place" test -f "$install_dir/client/2.1.19/Lockwren.dll"
+    expect "held file: the uninstall link stays in its group, the way to run it again" \
+        only_left "$group" 卸载Kestrane.lnk
+    expect "held file: the other links are gone" [ ! -e "${unix[desktop]}/Kestrane.lnk" ]
     expect "held file: the finish page says the removal is incomplete" \
         $python - "$work/page2.png" "$work/page2-incomplete.png" <<'PY'
 import sys
@@ -352,9 +381,99 @@ if await_message; then
     expect "second run after the release: ends" status_is 0
     expect "second run: the rest and the program file go" \
         wait_for 15 only_left "$install_dir"
+    expect "second run: the uninstall link and its group go too" [ ! -e "$group" -a -d "${unix[programs]}/Corvane" ]
 else
     fail "second run: no confirmation box"
 fi
+
+# --- Minimised while the removal ends ------------------------------------------------------------------
+# The finish page is laid out while the client rectangle is empty; "完成" must still be
+# where it belongs after the window is restored.
+install
+mkdir -p "$install_dir/data"
+(cd "$install_dir/data" && seq 1 20000 | xargs touch)  # a removal that lasts some seconds
+iconic() { $wine "$marker" iconic; }
+start "$install_win\\uninstall.exe"
+if await_message; then
+    # Minimised the moment it shows, before the removal can end.
+    ( $wine "$marker" minimise >/dev/null 2>&1 ) &
+    minimiser=$!
+    answer_ok
+    wait "$minimiser"
+    if wait_for 10 iconic && [ -d "$install_dir/data" ]; then
+        wait_for 120 only_left "$install_dir" uninstall.exe || fail "minimised: the removal did not end"
+        sleep 1  # the last pacing steps and the finish page, laid out while minimised
+        $wine "$marker" restore
+        expect "minimised: restored on the finish page" wait_for 20 on_page 2
+        sleep 0.3
+        click "$(window "Kestrane卸载向导")" 490 366  # "完成"
+        expect "minimised: '完成' is at its place after restoring, and ends the process" status_is 0
+        expect "minimised: the program file goes" wait_for 15 test ! -e "$install_dir/uninstall.exe"
+    else
+        fail "minimised: the window was not minimised before the removal ended"
+    fi
+else
+    fail "minimised: no confirmation box"
+fi
+[ -s "$status_file" ] || { xdotool search --name '^Kestrane卸载向导$' windowkill 2>/dev/null; wait_for 20 ended; }
+
+# --- The program file read-only, and mapped by a second uninstaller at "完成" -------------------------------
+install
+chmod a-w "$install_dir/uninstall.exe"  # read-only to Wine
+start "$install_win\\uninstall.exe"
+if await_message && answer_ok && wait_for 60 on_page 2; then
+    first_main=$(window "Kestrane卸载向导")
+    first_status=$status_file
+    start "$install_win\\uninstall.exe"
+    if await_message && answer_ok && await_message notice; then
+        click "$first_main" 490 366  # "完成" of the first while the second still runs
+        expect "in use at '完成': the first ends" wait_for 20 test -s "$first_status"
+        sleep 2
+        answer_single_ok  # the second ends
+        expect "in use at '完成': the second ends with 0" status_is 0
+        expect "in use at '完成': the read-only program file goes once released" \
+            wait_for 20 test ! -e "$install_dir/uninstall.exe"
+    else
+        fail "in use at '完成': no running message from the second"
+    fi
+else
+    fail "in use at '完成': the first uninstaller did not reach its finish page"
+fi
+
+# --- "%" in the application-data folder -----------------------------------------------------------------
+# The interpreter expands %OS% even inside quotes: the self-deletion must not reach the
+# file at the expanded path (a decoy), and keeps its own file instead.
+shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+saved_appdata=$($wine reg query "$shell_folders" /v AppData | tr -d '\r' | sed -n 's/^ *AppData *\(REG_[A-Z_]*\) *\(.*\)$/\1|\2/p')
+percent_win='C:\users\u\p%OS%q'
+mkdir -p "$WINEPREFIX/drive_c/users/u/p%OS%q"
+/usr/lib/wine/wineserver -k 2>/dev/null
+/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+# As written, not expanded: the shell names the folder as the registry holds it.
+$wine reg add "$shell_folders" /v AppData /t REG_SZ /d "$percent_win" /f >/dev/null 2>&1
+$wine "$setup" -silent >/dev/null 2>&1 || fail "'%': setup.exe -silent"
+percent_program="$percent_win\\Ostrevo\\Kestrane\\uninstall.exe"
+percent_unix="$WINEPREFIX/drive_c/users/u/p%OS%q/Ostrevo/Kestrane/uninstall.exe"
+if [ -f "$percent_unix" ]; then
+    short=$($wine "$marker" short "$percent_program" | tr -d '\r')
+    decoy_win=$($wine "$marker" expand "$short" | tr -d '\r')
+    decoy=$(unix_path "$decoy_win")
+    mkdir -p "$(dirname "$decoy")" && echo decoy >"$decoy"
+    expect "'%': the expanded path is another file" [ "$decoy_win" != "$short" -a -f "$decoy" ]
+    start "$percent_program"
+    if await_message && answer_ok && wait_for 60 on_page 2; then
+        click "$(window "Kestrane卸载向导")" 490 366  # "完成"
+        expect "'%': '完成' ends the process" status_is 0
+        sleep 10  # the interpreter would have run by now
+        expect "'%': the decoy at the expanded path is untouched" test -f "$decoy"
+        expect "'%': its own file stays, as with a path too long for the command" test -f "$percent_unix"
+    else
+        fail "'%': no finish page"
+    fi
+else
+    fail "'%': setup did not install into the folder named with %"
+fi
+$wine reg add "$shell_folders" /v AppData /t "${saved_appdata%%|*}" /d "${saved_appdata#*|}" /f >/dev/null 2>&1
 
 echo "uninstall scenarios: $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,6 +1,8 @@
 // StartUp.exe of the demo payload: loads client\2.1.19\Pixavon.dll from its own folder,
 // calls showWindow and runs the message loop until the slideshow window is gone or a
-// quit request arrives. Exit status 0, or 1 when the library cannot be used.
+// quit request arrives. Exit status 0, or 1 when the library cannot be used. Like the
+// product it stands for, it holds the mutex "OnlyRun" while it runs, so that setup and
+// the uninstaller leave its files alone.
 #include <windows.h>
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 
 #include "framework/Handles.h"
 #include "framework/Module.h"
+#include "winutil/Product.h"
 
 namespace {
 
@@ -36,6 +39,8 @@ bool AnyAlive(const std::vector<HWND>& windows) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     RestrictLibrarySearch();
+    // Owned when new; an existing one (another launcher) stays in existence with ours.
+    ScopedHandle running(CreateMutexW(nullptr, TRUE, kRunningMutexName));
     std::wstring path = ModuleFileName(nullptr);
     path = path.substr(0, path.rfind(L'\\') + 1) + kLibrary;
     ScopedLibrary library(LoadLibraryW(path.c_str()));
