@@ -26,6 +26,12 @@ else()
                   OUTPUT_VARIABLE KESTRANE_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
                   ERROR_QUIET RESULT_VARIABLE git_failed)
   set(epoch_from "the last commit")
+  if(git_failed)
+    # Sources without their history (an exported tree) still build the same bytes twice.
+    set(KESTRANE_SOURCE_DATE_EPOCH 315532800)
+    message(WARNING "release: ${CMAKE_SOURCE_DIR} is not a git checkout and SOURCE_DATE_EPOCH is not set: "
+                    "every time stamp is 1980-01-01 00:00:00 UTC")
+  endif()
   # A new commit or checkout configures again, and the stamps follow.
   execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} rev-parse --path-format=absolute --git-path logs/HEAD
                   OUTPUT_VARIABLE head_log OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)

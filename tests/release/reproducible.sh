@@ -18,12 +18,17 @@ dist=$(setting KESTRANE_DIST_DIR)
 # The clone lives at a path of another length and depth than the original.
 rm -rf "$work" && mkdir -p "$work"
 clone=$work/another/place/kestrane-clone
-git clone -q --no-hardlinks "$top" "$clone" || { echo "FAIL git clone"; exit 1; }
-git -C "$clone" checkout -q "$(git -C "$top" rev-parse HEAD)" || { echo "FAIL checkout"; exit 1; }
-if ! git -C "$top" diff --quiet HEAD; then
-  git -C "$top" diff --binary HEAD | git -C "$clone" apply || { echo "FAIL the uncommitted changes do not apply"; exit 1; }
+if git -C "$top" rev-parse --verify -q HEAD >/dev/null; then
+  git clone -q --no-hardlinks "$top" "$clone" || { echo "FAIL git clone"; exit 1; }
+  git -C "$clone" checkout -q "$(git -C "$top" rev-parse HEAD)" || { echo "FAIL checkout"; exit 1; }
+  if ! git -C "$top" diff --quiet HEAD; then
+    git -C "$top" diff --binary HEAD | git -C "$clone" apply || { echo "FAIL the uncommitted changes do not apply"; exit 1; }
+  fi
+  (cd "$top" && git ls-files -z --others --exclude-standard | xargs -0 -r cp --parents -t "$clone")
+else
+  # Sources without their history: a copy, new file times and all.
+  mkdir -p "$clone" && (cd "$top" && tar -c --exclude=./build .) | tar -x -C "$clone" || { echo "FAIL copying the sources"; exit 1; }
 fi
-(cd "$top" && git ls-files -z --others --exclude-standard | xargs -0 -r cp --parents -t "$clone")
 
 # The i686 tree's own settings; paths into the sources point into the clone instead.
 args=()
@@ -39,7 +44,7 @@ done < <(grep -E '^KESTRANE_[A-Z0-9_]+:(STRING|PATH|FILEPATH|BOOL)=' "$i686/CMak
 # The commit's time, unless the i686 tree was given another one.
 epoch=$(setting KESTRANE_SOURCE_DATE_EPOCH)
 env_epoch=()
-[ "$epoch" = "$(git -C "$top" log -1 --format=%ct)" ] || env_epoch=(SOURCE_DATE_EPOCH="$epoch")
+[ "$epoch" = "$(git -C "$top" log -1 --format=%ct 2>/dev/null)" ] || env_epoch=(SOURCE_DATE_EPOCH="$epoch")
 
 tree=$work/tree
 if ! (umask 077 && env "${env_epoch[@]}" TZ=Pacific/Kiritimati \
