@@ -8,6 +8,11 @@ if(WIN32)
                           UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
   # No runtime DLLs beside the programs: the C++ runtime and winpthreads are linked in.
   add_link_options(-static -static-libgcc -static-libstdc++)
+  # Small images: optimised for size, and every function and datum in a section of its
+  # own so that the linker drops what nothing reaches (the static runtime most of all).
+  # Hot code that needs speed says so per file (crypto/).
+  add_compile_options(-Os -ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections)
   if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
     # Windows XP refuses images that ask for a newer subsystem or OS version.
     add_link_options(-Wl,--major-subsystem-version,5 -Wl,--minor-subsystem-version,1

@@ -6,10 +6,37 @@ set(KESTRANE_DEPS_SRC "${CMAKE_SOURCE_DIR}/build/deps/src" CACHE PATH
     "Folder holding the unpacked tinyxml and minizip sources (made by scripts/setup.sh)")
 set(KESTRANE_GTEST_SRC "/usr/src/googletest/googletest" CACHE PATH "GoogleTest sources")
 
+# TinyXML as Debian ships it, with our patches (cmake/patches/tinyxml-*.patch) applied to
+# a copy in the build tree: without its STL mode, and mended where it read past the end of
+# a document. Windows trees link it into setup; the native tree runs the licence package
+# reader on it under the sanitizers.
+function(kestrane_tinyxml)
+  set(tinyxml_src ${KESTRANE_DEPS_SRC}/tinyxml)
+  if(NOT EXISTS ${tinyxml_src}/tinyxml.cpp)
+    message(FATAL_ERROR "${tinyxml_src}/tinyxml.cpp is missing: run scripts/setup.sh first")
+  endif()
+  file(GLOB patches ${CMAKE_SOURCE_DIR}/cmake/patches/tinyxml-*.patch)
+  set(script ${CMAKE_SOURCE_DIR}/cmake/patch_sources.sh)
+  set(tinyxml_dir ${CMAKE_BINARY_DIR}/deps/tinyxml)
+  execute_process(COMMAND bash ${script} ${tinyxml_src} ${tinyxml_dir} ${patches} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "TinyXML could not be patched")
+  endif()
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${script} ${patches} ${tinyxml_src}/tinyxml.h ${tinyxml_src}/tinyxmlparser.cpp)
+  add_library(tinyxml STATIC ${tinyxml_dir}/tinyxml.cpp ${tinyxml_dir}/tinystr.cpp
+                             ${tinyxml_dir}/tinyxmlerror.cpp ${tinyxml_dir}/tinyxmlparser.cpp)
+  target_include_directories(tinyxml SYSTEM PUBLIC ${tinyxml_dir})
+  target_compile_options(tinyxml PRIVATE -w)
+endfunction()
+
+if(WIN32 OR NOT CMAKE_CROSSCOMPILING)
+  kestrane_tinyxml()
+endif()
+
 if(WIN32)
   set(minizip_dir ${KESTRANE_DEPS_SRC}/minizip)
-  set(tinyxml_dir ${KESTRANE_DEPS_SRC}/tinyxml)
-  foreach(f ${minizip_dir}/unzip.c ${tinyxml_dir}/tinyxml.cpp)
+  foreach(f ${minizip_dir}/unzip.c)
     if(NOT EXISTS ${f})
       message(FATAL_ERROR "${f} is missing: run scripts/setup.sh first")
     endif()
@@ -21,10 +48,6 @@ if(WIN32)
   target_link_libraries(minizip PUBLIC z)
   target_compile_options(minizip PRIVATE -w)
 
-  add_library(tinyxml STATIC ${tinyxml_dir}/tinyxml.cpp ${tinyxml_dir}/tinystr.cpp
-                             ${tinyxml_dir}/tinyxmlerror.cpp ${tinyxml_dir}/tinyxmlparser.cpp)
-  target_include_directories(tinyxml SYSTEM PUBLIC ${tinyxml_dir})
-  target_compile_options(tinyxml PRIVATE -w)
 endif()
 
 add_library(gtest STATIC EXCLUDE_FROM_ALL ${KESTRANE_GTEST_SRC}/src/gtest-all.cc)

@@ -14,6 +14,45 @@ set(KESTRANE_DELIVERABLES
     "Lockwren|@client@/Lockwren.dll|Kestrane 文件加密库")
 set(KESTRANE_PRODUCT_NAME "Kestrane")  # as winutil/Product.h names it for folders and links
 
+# One time for every stamp a release carries (the images' link time, the payload's entry
+# times, the signing time): the time of the commit the sources come from, or the usual
+# SOURCE_DATE_EPOCH of the environment when configuring. Two builds of one commit then
+# give the same bytes wherever and whenever they run.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(KESTRANE_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+  set(epoch_from "SOURCE_DATE_EPOCH")
+else()
+  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
+                  OUTPUT_VARIABLE KESTRANE_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET RESULT_VARIABLE git_failed)
+  set(epoch_from "the last commit")
+  if(git_failed)
+    # Sources without their history (an exported tree) still build the same bytes twice.
+    set(KESTRANE_SOURCE_DATE_EPOCH 315532800)
+    message(WARNING "release: ${CMAKE_SOURCE_DIR} is not a git checkout and SOURCE_DATE_EPOCH is not set: "
+                    "every time stamp is 1980-01-01 00:00:00 UTC")
+  endif()
+  # A new commit or checkout configures again, and the stamps follow.
+  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} rev-parse --path-format=absolute --git-path logs/HEAD
+                  OUTPUT_VARIABLE head_log OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(head_log AND EXISTS "${head_log}")
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${head_log}")
+  endif()
+endif()
+# DOS times in the payload start in 1980.
+if(NOT KESTRANE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$" OR KESTRANE_SOURCE_DATE_EPOCH LESS 315532800)
+  message(FATAL_ERROR "release: no usable time from ${epoch_from} ('${KESTRANE_SOURCE_DATE_EPOCH}'): "
+                      "build from a git checkout or set SOURCE_DATE_EPOCH (seconds since 1970, from 1980 on)")
+endif()
+# Kept in the cache for the release checks, which build the same sources again.
+set(KESTRANE_SOURCE_DATE_EPOCH ${KESTRANE_SOURCE_DATE_EPOCH} CACHE INTERNAL "The release's one time")
+if(WIN32)
+  # ld stamps the image header and the export table with this time instead of the link's.
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${KESTRANE_SOURCE_DATE_EPOCH})
+  endforeach()
+endif()
+
 set(KESTRANE_CLIENT_FOLDER "client/2.1.19" CACHE STRING
     "Folder of the payload that receives Pixavon.dll and Lockwren.dll (\"/\" separated)")
 if(NOT KESTRANE_CLIENT_FOLDER MATCHES "^[^/\\\\]+(/[^/\\\\]+)*$" OR KESTRANE_CLIENT_FOLDER MATCHES "(^|/)\\.\\.?(/|$)")
@@ -35,6 +74,11 @@ set(KESTRANE_SIGN_KEY "" CACHE FILEPATH "PEM private key of KESTRANE_SIGN_CERT; 
 set(KESTRANE_SIGN_PASSWORD_FILE "" CACHE FILEPATH
     "File whose first line is the password of the key or PKCS#12 file; empty: not protected")
 set(KESTRANE_SIGN_TIMESTAMP "" CACHE STRING "RFC 3161 timestamp server address; empty: signatures carry no timestamp")
+set(KESTRANE_SIGN_TIME "" CACHE STRING
+    "Signing time written into every signature (seconds since 1970); empty: the build's one time (the commit's)")
+if(NOT KESTRANE_SIGN_TIME STREQUAL "" AND NOT KESTRANE_SIGN_TIME MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "KESTRANE_SIGN_TIME must be seconds since 1970, not \"${KESTRANE_SIGN_TIME}\"")
+endif()
 
 set(KESTRANE_SIGN_IMAGE ${CMAKE_SOURCE_DIR}/resources/release/sign_image.sh)
 set(KESTRANE_SIGN_COMMAND)
@@ -56,9 +100,14 @@ if(KESTRANE_SHIPPING)
       list(APPEND KESTRANE_SIGN_COMMAND --timestamp ${KESTRANE_SIGN_TIMESTAMP})
     endif()
     list(APPEND KESTRANE_SIGN_COMMAND --description ${KESTRANE_PRODUCT_NAME})
+    if(KESTRANE_SIGN_TIME STREQUAL "")
+      list(APPEND KESTRANE_SIGN_COMMAND --time ${KESTRANE_SOURCE_DATE_EPOCH})
+    else()
+      list(APPEND KESTRANE_SIGN_COMMAND --time ${KESTRANE_SIGN_TIME})
+    endif()
   else()
-    if(KESTRANE_SIGN_KEY OR KESTRANE_SIGN_PASSWORD_FILE OR KESTRANE_SIGN_TIMESTAMP)
-      message(FATAL_ERROR "KESTRANE_SIGN_KEY, _PASSWORD_FILE and _TIMESTAMP need KESTRANE_SIGN_CERT")
+    if(KESTRANE_SIGN_KEY OR KESTRANE_SIGN_PASSWORD_FILE OR KESTRANE_SIGN_TIMESTAMP OR KESTRANE_SIGN_TIME)
+      message(FATAL_ERROR "KESTRANE_SIGN_KEY, _PASSWORD_FILE, _TIMESTAMP and _TIME need KESTRANE_SIGN_CERT")
     endif()
     message(NOTICE "release: KESTRANE_SIGN_CERT is not set, so the shipped images are not signed")
   endif()
@@ -103,6 +152,19 @@ function(kestrane_version_resource target description)
   configure_file(${CMAKE_SOURCE_DIR}/resources/release/version.rc.in ${rc}.in @ONLY)
   file(GENERATE OUTPUT ${rc} INPUT ${rc}.in)
   target_sources(${target} PRIVATE ${rc})
+endfunction()
+
+# kestrane_release_image(TARGET): what every shipped image gets besides its version
+# resource: the quiet terminate handler, and for a DLL an image base taken from its name
+# (the linker's automatic one hashes the output path, which differs between checkouts).
+function(kestrane_release_image target)
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/resources/release/QuietTerminate.cpp)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    string(MD5 hash "${target}")
+    string(SUBSTRING "${hash}" 0 3 slot)
+    target_link_options(${target} PRIVATE -Wl,--image-base,0x6${slot}0000)
+  endif()
 endfunction()
 
 # kestrane_sign_step(TARGET STAMP_VAR): when the release signs, a build step of the

@@ -1,6 +1,5 @@
 #include "my_md5.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "byte_order.h"
@@ -106,7 +105,12 @@ void MyMd5::HexDigest(const uint8_t* input, uint32_t length, char text[33]) {
     uint8_t digest[16];
     Update(input, length);
     Final(digest);
-    std::memset(text, 0, 33);
-    for (int i = 0; i < 16; ++i) std::snprintf(text + 2 * i, 3, "%02X", digest[i]);
+    // By hand rather than with snprintf, whose Windows runtime brings a whole formatter.
+    static const char kHex[] = "0123456789ABCDEF";
+    for (int i = 0; i < 16; ++i) {
+        text[2 * i] = kHex[digest[i] >> 4];
+        text[2 * i + 1] = kHex[digest[i] & 15];
+    }
+    text[32] = '\0';
     lockwren::SecureWipe(digest, sizeof digest);
 }

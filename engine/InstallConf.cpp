@@ -2,49 +2,21 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-#include <cstring>
-
-#include <tinyxml.h>
-
+#include "engine/LicencePackage.h"
 #include "engine/ResourceFile.h"
 #include "winutil/StringConv.h"
 #include "engine/InstallState.h"
 
-namespace {
-
-// The element's text is its first child when that is a text node, already trimmed,
-// collapsed and decoded by the reader; it is GB2312 bytes, read in the ANSI code page.
-std::wstring ElementText(const TiXmlElement* element) {
-    return ToWide(element->GetText());
-}
-
-}  // namespace
-
 bool ReadInstallConf(const char* path, InstallConf& conf) {
-    TiXmlDocument document;
-    if (!path || !document.LoadFile(path, TIXML_ENCODING_UNKNOWN)) return false;
-    const TiXmlElement* root = document.RootElement();
-    if (!root || strcmp(root->Value(), "InstallInfo") != 0) return false;
-    // A package that cannot show its agreement is treated like an unreadable one:
-    // nobody can be asked to accept a licence that is not there.
-    const TiXmlElement* agreement = root->FirstChildElement("Agreement");
-    if (!agreement) return false;
-    const TiXmlElement* title = agreement->FirstChildElement("Title");
-    if (!title) return false;
-
+    LicencePackage package;
+    if (!ParseLicencePackage(path, package)) return false;
     // The size is only shown to the user; without it the caller's default stands.
-    const char* dataSize = root->Attribute("dataSize");
-    conf.bHasDataSize = dataSize != nullptr;
-    conf.dDataSizeMB = dataSize ? atof(dataSize) : 0.0;
-
-    std::wstring text = L"\t\t\t\t" + ElementText(title);
-    for (const TiXmlElement* e = title->NextSiblingElement(); e; e = e->NextSiblingElement()) {
-        if (strcmp(e->Value(), "NewLine") == 0)
-            text += L"\n" + ElementText(e);
-        else if (strcmp(e->Value(), "Section") == 0)
-            text += L"\n    " + ElementText(e);
-    }
+    conf.bHasDataSize = package.bHasDataSize;
+    conf.dDataSizeMB = package.dDataSizeMB;
+    // Each text is GB2312 bytes, read in the ANSI code page.
+    std::wstring text = L"\t\t\t\t" + ToWide(package.strTitle.c_str());
+    for (const LicenceParagraph& paragraph : package.paragraphs)
+        text += (paragraph.bSection ? L"\n    " : L"\n") + ToWide(paragraph.strText.c_str());
     conf.strAgreementText = text;
     return true;
 }

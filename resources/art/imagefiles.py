@@ -61,8 +61,8 @@ def cursor_bytes(white, opaque, hot_spot):
     return directory + entry + image
 
 
-def icon_bytes(images):
-    """An .ico file of 32-bit images given as rows of (r, g, b, a) tuples."""
+def _icon_images(images):
+    """The image of each icon size as an .ico file and an RT_ICON resource hold it."""
     blobs = []
     for rows in images:
         size = len(rows)
@@ -74,6 +74,12 @@ def icon_bytes(images):
         and_mask = _mask_rows([[1 if a < 128 else 0 for _, _, _, a in row] for row in rows])
         blobs.append(_info_header(size, size * 2, 32, len(colour) + len(and_mask))
                      + bytes(colour) + and_mask)
+    return blobs
+
+
+def icon_bytes(images):
+    """An .ico file of 32-bit images given as rows of (r, g, b, a) tuples."""
+    blobs = _icon_images(images)
     out = bytearray(struct.pack('<HHH', 0, 1, len(images)))
     offset = 6 + 16 * len(images)
     for rows, blob in zip(images, blobs):
@@ -83,3 +89,14 @@ def icon_bytes(images):
     for blob in blobs:
         out += blob
     return bytes(out)
+
+
+def icon_resources(images, first_id):
+    """The same icon as resources: one RT_ICON image per size, numbered from first_id, and
+    the RT_GROUP_ICON directory that names them. Several groups can share the images."""
+    blobs = _icon_images(images)
+    group = bytearray(struct.pack('<HHH', 0, 1, len(images)))
+    for number, (rows, blob) in enumerate(zip(images, blobs)):
+        size = len(rows)
+        group += struct.pack('<BBBBHHIH', size % 256, size % 256, 0, 0, 1, 32, len(blob), first_id + number)
+    return blobs, bytes(group)

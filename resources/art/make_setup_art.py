@@ -18,7 +18,7 @@ import wizard_art      # noqa: E402
 
 # id name (setup_ids.h), file, bits per pixel, drawing
 BITMAPS = [
-    ('IDB_WIZARD_BACKGROUND', 'wizard_background.bmp', 32, wizard_art.background),
+    ('IDB_WIZARD_BACKGROUND', 'wizard_background.bmp', 24, wizard_art.background),
     ('IDB_TITLE_SEPARATOR', 'title_separator.bmp', 24, wizard_art.separator),
     ('IDB_STEP_UNDERLINE', 'step_underline.bmp', 24, wizard_art.step_underline),
     ('IDB_HEADING_RULE', 'heading_rule.bmp', 24, wizard_art.heading_rule),
@@ -27,8 +27,8 @@ BITMAPS = [
     ('IDB_MINIMISE_HOVER', 'minimise_hover.bmp', 24, wizard_art.minimise_hover),
     ('IDB_CLOSE', 'close_normal.bmp', 24, wizard_art.close_normal),
     ('IDB_CLOSE_HOVER', 'close_hover.bmp', 24, wizard_art.close_hover),
-    ('IDB_BUTTON', 'button_normal.bmp', 32, wizard_art.button_normal),
-    ('IDB_BUTTON_HOVER', 'button_hover.bmp', 32, wizard_art.button_hover),
+    ('IDB_BUTTON', 'button_normal.bmp', 24, wizard_art.button_normal),
+    ('IDB_BUTTON_HOVER', 'button_hover.bmp', 24, wizard_art.button_hover),
     ('IDB_MSG_BACKGROUND', 'message_background.bmp', 24, dialog_art.background),
     ('IDB_MSG_CLOSE', 'message_close_normal.bmp', 24, dialog_art.close_normal),
     ('IDB_MSG_CLOSE_HOVER', 'message_close_hover.bmp', 24, dialog_art.close_hover),
@@ -41,6 +41,8 @@ BITMAPS = [
 CURSOR = ('IDC_HAND_POINTER', 'hand.cur')
 ICON = ('IDI_SETUP', 'setup.ico')
 ICON_SIZES = (16, 32, 48)
+RT_ICON, RT_GROUP_ICON = 3, 14
+ICON_FIRST_IMAGE = 1  # the program's only icon images
 
 
 def write(path, data):
@@ -67,11 +69,24 @@ def write_art(out, ids, bitmaps, cursor, icons, rc_name, comment):
     path = os.path.join(out, cursor[1])
     write(path, imagefiles.cursor_bytes(white, opaque, pointer_art.HOT_SPOT))
     lines.append('%d CURSOR "%s"' % (ids[cursor[0]], rc_path(path)))
-    icon = imagefiles.icon_bytes([pointer_art.icon(s) for s in ICON_SIZES])
+    images = [pointer_art.icon(s) for s in ICON_SIZES]
+    icon = imagefiles.icon_bytes(images)
     for id_name, name in icons:
-        path = os.path.join(out, name)
-        write(path, icon)
-        lines.append('%d ICON "%s"' % (ids[id_name], rc_path(path)))
+        write(os.path.join(out, name), icon)
+    if len(icons) == 1:
+        lines.append('%d ICON "%s"' % (ids[icons[0][0]], rc_path(os.path.join(out, icons[0][1]))))
+    else:
+        # Several icon groups of one picture: the images once, every group naming them
+        # (ICON lines would carry a copy of the images per group).
+        blobs, group = imagefiles.icon_resources(images, ICON_FIRST_IMAGE)
+        for number, blob in enumerate(blobs):
+            path = os.path.join(out, 'icon_image_%d.bin' % (ICON_FIRST_IMAGE + number))
+            write(path, blob)
+            lines.append('%d %d "%s"' % (ICON_FIRST_IMAGE + number, RT_ICON, rc_path(path)))
+        path = os.path.join(out, 'icon_group.bin')
+        write(path, group)
+        for id_name, _ in icons:
+            lines.append('%d %d "%s"' % (ids[id_name], RT_GROUP_ICON, rc_path(path)))
     write(os.path.join(out, rc_name), ('\n'.join(lines) + '\n').encode('ascii'))
 
 

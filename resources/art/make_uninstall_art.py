@@ -47,14 +47,14 @@ SKIN_IDS = os.path.join(resource_ids.ROOT, 'resources', 'common', 'skin_ids.h')
 
 # id name (uninstall_ids.h, skin_ids.h), file, bits per pixel, drawing
 BITMAPS = [
-    ('IDB_UNINSTALL_BACKGROUND', 'background.bmp', 32, background),
+    ('IDB_UNINSTALL_BACKGROUND', 'background.bmp', 24, background),
     ('IDB_UNINSTALL_DIVIDER', 'divider.bmp', 24, wizard_art.separator),
     ('IDB_UNINSTALL_MIN', 'minimise_normal.bmp', 24, wizard_art.minimise_normal),
     ('IDB_UNINSTALL_MIN_HOVER', 'minimise_hover.bmp', 24, wizard_art.minimise_hover),
     ('IDB_UNINSTALL_CLOSE', 'close_normal.bmp', 24, wizard_art.close_normal),
     ('IDB_UNINSTALL_CLOSE_HOVER', 'close_hover.bmp', 24, wizard_art.close_hover),
-    ('IDB_UNINSTALL_BUTTON', 'button_normal.bmp', 32, wizard_art.button_normal),
-    ('IDB_UNINSTALL_BUTTON_HOVER', 'button_hover.bmp', 32, wizard_art.button_hover),
+    ('IDB_UNINSTALL_BUTTON', 'button_normal.bmp', 24, wizard_art.button_normal),
+    ('IDB_UNINSTALL_BUTTON_HOVER', 'button_hover.bmp', 24, wizard_art.button_hover),
     ('IDB_UNINSTALL_STEP_UNDERLINE', 'step_underline.bmp', 24, wizard_art.step_underline),
     ('IDB_UNINSTALL_STATUS_RULE', 'status_rule.bmp', 24, wizard_art.heading_rule),
     ('IDB_UNINSTALL_PROGRESS', 'progress_fill.bmp', 24, wizard_art.progress_fill),

@@ -3,15 +3,18 @@
 # image already has is replaced.
 #
 # usage: sign_image.sh --cert FILE [--key FILE] [--password-file FILE] [--timestamp URL]
-#                      [--description TEXT] IMAGE...
+#                      [--description TEXT] [--time SECONDS] IMAGE...
 #   --cert           a PEM certificate (chain) with --key its PEM private key, or without
 #                    --key a PKCS#12 file holding both
 #   --password-file  the first line is the password of the key or the PKCS#12 file; it is
 #                    never put on a command line
 #   --timestamp      an RFC 3161 timestamp server
+#   --time           the signing time in the signature (seconds since 1970); the same
+#                    image, certificate and time give the same bytes (a timestamp server's
+#                    answer differs every time)
 set -euo pipefail
 
-cert='' key='' password_file='' timestamp='' description=''
+cert='' key='' password_file='' timestamp='' description='' signing_time=''
 while [ $# -gt 0 ]; do
   case "$1" in
     --cert) cert=$2; shift 2 ;;
@@ -19,6 +22,7 @@ while [ $# -gt 0 ]; do
     --password-file) password_file=$2; shift 2 ;;
     --timestamp) timestamp=$2; shift 2 ;;
     --description) description=$2; shift 2 ;;
+    --time) signing_time=$2; shift 2 ;;
     --) shift; break ;;
     -*) echo "sign_image: unknown option $1" >&2; exit 2 ;;
     *) break ;;
@@ -34,6 +38,7 @@ if [ -n "$key" ]; then args+=(-certs "$cert" -key "$key"); else args+=(-pkcs12 "
 [ -z "$password_file" ] || args+=(-readpass "$password_file")
 [ -z "$timestamp" ] || args+=(-ts "$timestamp")
 [ -z "$description" ] || args+=(-n "$description")
+[ -z "$signing_time" ] || args+=(-time "$signing_time")
 
 for image in "$@"; do
   # osslsigncode writes only new files: a folder of its own beside the image.

@@ -4,8 +4,10 @@ Every folder is an entry of its own (name ending in "/", attributes 0x10), files
 0x20, names are stored in code page 936 without the UTF-8 flag, "/" separates them,
 and files are deflated.
 
-usage: make_payload.py OUT.zip [--tree FOLDER]... [--file SOURCE=NAME]... [--folder NAME]...
-                       [--require NAME]... [--sign COMMAND...]
+usage: make_payload.py OUT.zip --time SECONDS [--tree FOLDER]... [--file SOURCE=NAME]...
+                       [--folder NAME]... [--require NAME]... [--sign COMMAND...]
+  --time     the time of every entry, folders and files alike (seconds since 1970, read
+             as UTC): the build's one time, so the same sources give the same archive
   --tree     the whole tree below FOLDER, named relative to it
   --file     one file, stored under NAME ("client/2.1.19/Lockwren.dll"); a tree that has
              an entry of that name (in any letter case, as on Windows) is an error
@@ -68,6 +70,7 @@ def signed_copies(files, command, staging):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("out")
+    parser.add_argument("--time", type=int, required=True)
     parser.add_argument("--tree", action="append", default=[])
     parser.add_argument("--file", action="append", default=[])
     parser.add_argument("--folder", action="append", default=[])
@@ -113,12 +116,12 @@ def main():
     # Parents before their content: sort by path components.
     entries = sorted([(f.split("/"), f, None) for f in folders] + [(n.split("/"), n, s) for n, s in files.items()])
     tmp = args.out + ".tmp"
+    stamp = time.gmtime(max(args.time, 315532800))[:6]  # DOS dates start in 1980
     with zipfile.ZipFile(tmp, "w") as z:
         for _, name, source in entries:
             if source is None:
-                z.writestr(folder_entry(name, time.localtime()[:6]), b"")
+                z.writestr(folder_entry(name, stamp), b"")
                 continue
-            stamp = time.localtime(max(os.path.getmtime(source), 315532800))[:6]  # DOS dates start in 1980
             with open(source, "rb") as f:
                 z.writestr(file_entry(name, stamp), f.read())
     os.replace(tmp, args.out)

@@ -21,7 +21,7 @@ struct BitmapCase {
 };
 
 const BitmapCase kBitmaps[] = {
-    {IDB_WIZARD_BACKGROUND, 550, 385, 32, true},
+    {IDB_WIZARD_BACKGROUND, 550, 385, 24, true},
     {IDB_TITLE_SEPARATOR, 2, 28, 24, false},
     {IDB_STEP_UNDERLINE, 38, 2, 24, false},
     {IDB_HEADING_RULE, 396, 2, 24, false},
@@ -30,8 +30,8 @@ const BitmapCase kBitmaps[] = {
     {IDB_MINIMISE_HOVER, 22, 22, 24, false},
     {IDB_CLOSE, 22, 22, 24, false},
     {IDB_CLOSE_HOVER, 22, 22, 24, false},
-    {IDB_BUTTON, 60, 21, 32, false},
-    {IDB_BUTTON_HOVER, 60, 21, 32, false},
+    {IDB_BUTTON, 60, 21, 24, false},
+    {IDB_BUTTON_HOVER, 60, 21, 24, false},
     {IDB_MSG_BACKGROUND, 207, 132, 24, true},
     {IDB_MSG_CLOSE, 37, 18, 24, false},
     {IDB_MSG_CLOSE_HOVER, 37, 18, 24, false},

@@ -2,6 +2,7 @@
 # The rules make_payload.py keeps for a release's payload folder: the kit's files join it
 # at their places, a file of the same name already there (in any letter case, as Windows
 # sees it) fails and is named, and so does a folder without the launcher StartUp.exe.
+# Every entry carries the one time given, whatever the files' own times.
 # Argument: the work folder.
 set -u
 work=$1
@@ -13,7 +14,7 @@ fail() { echo "FAIL $*"; status=1; }
 
 printf 'MZ uninstaller' >"$work/kit/uninstall.exe"
 printf 'MZ crypto' >"$work/kit/Lockwren.dll"
-kit=(--file "$work/kit/uninstall.exe=uninstall.exe" --file "$work/kit/Lockwren.dll=client/2.1.19/Lockwren.dll"
+kit=(--time 1797478009 --file "$work/kit/uninstall.exe=uninstall.exe" --file "$work/kit/Lockwren.dll=client/2.1.19/Lockwren.dll"
      --require StartUp.exe)
 folder() { # name, files below it...
   local dir=$work/$1; shift
@@ -31,6 +32,9 @@ if pack good; then
   expected=$'LocalConfig.xml\nStartUp.exe\nclient/\nclient/2.1.19/\nclient/2.1.19/Drafton.exe\nclient/2.1.19/Lockwren.dll\nuninstall.exe'
   [ "$listing" = "$expected" ] || fail "good folder packed as: $listing"
   [ "$(unzip -p "$work/good.zip" client/2.1.19/Lockwren.dll)" = "MZ crypto" ] || fail "Lockwren.dll is not the kit's"
+  # 1797478009 is 2026-12-17 03:26:49 UTC; DOS times count in steps of two seconds.
+  times=$(python3 -c 'import sys, zipfile; print(sorted({i.date_time for i in zipfile.ZipFile(sys.argv[1]).infolist()}))' "$work/good.zip")
+  [ "$times" = "[(2026, 12, 17, 3, 26, 48)]" ] || fail "entry times are $times, not the one given"
 else
   fail "a good folder was refused: $(cat "$work/good.err")"
 fi

@@ -4,8 +4,9 @@
 # to dist. osslsigncode must verify every shipped image, the dist copies and every
 # program and DLL inside setup's payload against that certificate; a payload file that
 # came signed by someone else keeps its signature, and the payload folder is left as it
-# was. Also: without the settings the configure step says once that nothing is signed,
-# and a PKCS#12 key behind a password file signs as well.
+# was. The signatures carry the commit's time as their signing time, and signing again
+# gives the same bytes. Also: without the settings the configure step says once that
+# nothing is signed, and a PKCS#12 key behind a password file signs as well.
 # Arguments: the work folder, the folder of the third-party sources.
 set -u
 work=$1 deps_src=$2
@@ -85,6 +86,21 @@ while IFS= read -r -d '' image; do
 done < <(find "$unpacked" -type f \( -iname '*.exe' -o -iname '*.dll' \) -print0)
 (cd "$payload" && find . -type f -exec sha256sum {} + | sort) | cmp -s - "$work/check/payload.before" ||
   fail "the build changed the release's payload folder"
+
+# The signing time is the release's one time (the commit's), so the same image signed
+# again later with the same certificate gives the same bytes.
+epoch=$(sed -n 's/^KESTRANE_SOURCE_DATE_EPOCH:[A-Z]*=//p' "$tree/CMakeCache.txt")
+expected_time=$(LC_ALL=C TZ=UTC date -d "@$epoch" '+%b %e %H:%M:%S %Y GMT')
+osslsigncode verify -CAfile "$certs/release.pem" -in "$tree/dist/setup.exe" >"$work/check/verify.log" 2>&1
+grep -qF "Signing time: $expected_time" "$work/check/verify.log" ||
+  fail "setup.exe is not signed at the commit's time ($expected_time): $(grep 'Signing time' "$work/check/verify.log")"
+for n in 1 2; do
+  cp "$i686/standins/runtime_standin.exe" "$work/check/again$n.exe"
+  bash "$sign" --cert "$certs/release.pem" --key "$certs/release.key" --time "$epoch" "$work/check/again$n.exe" ||
+    fail "signing again$n.exe"
+  [ "$n" = 2 ] || sleep 1
+done
+cmp "$work/check/again1.exe" "$work/check/again2.exe" || fail "one image signed twice at one signing time differs"
 
 # PKCS#12 behind a password file; a wrong password signs nothing and changes nothing.
 printf 'p12 secret\n' >"$certs/password"

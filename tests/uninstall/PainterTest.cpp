@@ -234,4 +234,31 @@ TEST(Artwork, EveryBitmapHasItsSizeAndTheBackgroundsTheirKeyedCorners) {
     EXPECT_NE(nullptr, LoadCursorW(ThisModule(), MAKEINTRESOURCEW(130)));
 }
 
+// The file icon and the window icon are one picture: both groups name the same three
+// images (16, 32 and 48 pixels), which the program carries once.
+TEST(Artwork, BothIconGroupsShareOneSetOfImages) {
+    HMODULE module = ThisModule();
+    std::vector<int> named[2];
+    int n = 0;
+    for (UINT group : {IDI_UNINSTALL_FILE, IDI_UNINSTALL_WINDOW}) {
+        HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(group), MAKEINTRESOURCEW(14));
+        ASSERT_NE(nullptr, found) << group;
+        auto* directory = static_cast<BYTE*>(LockResource(LoadResource(module, found)));
+        for (int size : {16, 32, 48}) {
+            const int image = LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
+            HRSRC bits = FindResourceW(module, MAKEINTRESOURCEW(image), MAKEINTRESOURCEW(3));
+            ASSERT_NE(nullptr, bits) << group << " " << size;
+            EXPECT_EQ(size, static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(module, bits)))->biWidth);
+            named[n].push_back(image);
+        }
+        ++n;
+    }
+    EXPECT_EQ(named[0], named[1]);
+    int images = 0;
+    EnumResourceNamesW(module, MAKEINTRESOURCEW(3),
+                       [](HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) -> BOOL { ++*reinterpret_cast<int*>(count); return TRUE; },
+                       reinterpret_cast<LONG_PTR>(&images));
+    EXPECT_EQ(3, images);
+}
+
 }  // namespace
