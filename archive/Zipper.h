@@ -42,15 +42,19 @@ public:
     bool AddFileToZip(const char* filePath, const char* archiveFolder);
     // A memory buffer as a file named name; written in pieces of at most 2048 bytes.
     bool AddFileToZip(const BYTE* bytes, DWORD size, const char* name);
-    // A folder tree: an empty entry per folder, then its files and subfolders. Names
-    // that begin with "." are skipped, links (reparse points) to folders are not
-    // followed, and the archive being written is never added to itself.
+    // A folder tree: an empty entry per folder (the folder itself included, unless it is
+    // the root named by its path), then its files and subfolders. Names that begin with
+    // "." are skipped, links (reparse points) to folders are not followed, and the
+    // archive being written is never added to itself. False when any other file or
+    // folder of the tree was left out (each is named in a debugger line); the rest is
+    // added all the same.
     bool AddFolderToZip(const char* folderPath, bool ignorePath = false);
 
     // filePath into an archive beside it (its name with the extension ".zip"). A file
     // that already is that archive is refused and left alone.
     static bool zip_file(const char* filePath);
-    // A folder into "<folder>.zip" beside it, entries named relative to the folder.
+    // A folder into an archive beside it named by the folder's whole name plus ".zip"
+    // ("build.2024" gives "build.2024.zip"), entries named relative to the folder.
     static bool zip_folder(const char* folderPath, bool ignorePath = false);
 
 protected:
@@ -65,14 +69,7 @@ protected:
     static bool GetLastModified(const char* path, SYSTEMTIME& time);
 
 private:
-    bool AddDiskFile(const char* source, const char* entryName, DWORD attributes, DWORD share, bool logOpenFailure);
-    bool IsArchiveItself(const BY_HANDLE_FILE_INFORMATION& identity) const;
-
     void* m_zipFile;
     char m_szRootFolder[MAX_PATH + 1];
     Z_FileInfo m_info;
-    // Which file the open archive is, so that it is never added to itself.
-    DWORD m_dwArchiveVolume;
-    DWORD m_dwArchiveIndexHigh;
-    DWORD m_dwArchiveIndexLow;
 };
