@@ -204,7 +204,37 @@ void Run(const char* setupPath) {
     auto lastModified = Export<bool (*)(const char*, SYSTEMTIME&)>("_ZN6Zipper15GetLastModifiedEPKcR11_SYSTEMTIME");
     if (g_failures) return;
 
-    // The first call into setup.exe.
+    // The first calls into setup.exe, from four threads at once: one prepares the image,
+    // the others wait for it.
+    struct Race {
+        bool (*addFile)(const char*, const char*);
+        std::string archive, file;
+        HANDLE start;
+        bool result;
+    } races[4];
+    HANDLE start = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE threads[4];
+    for (int i = 0; i < 4; ++i) {
+        const std::string stem = At("src\\race\\") + std::to_string(i);
+        races[i] = Race{addFile, stem + ".zip", stem + ".txt", start, false};
+        threads[i] = CreateThread(
+            nullptr, 0,
+            [](void* parameter) -> DWORD {
+                Race& race = *static_cast<Race*>(parameter);
+                WaitForSingleObject(race.start, INFINITE);
+                race.result = race.addFile(race.archive.c_str(), race.file.c_str());
+                return 0;
+            },
+            &races[i], 0, nullptr);
+    }
+    SetEvent(start);
+    WaitForMultipleObjects(4, threads, TRUE, INFINITE);
+    for (int i = 0; i < 4; ++i) {
+        CloseHandle(threads[i]);
+        Check(races[i].result, "zip_add_file as one of four first calls at once");
+    }
+    CloseHandle(start);
+
     Check(addFolder(At("src\\add_folder.zip").c_str(), At("src\\tree").c_str(), false), "zip_add_folder");
     Check(addFolderW(WideAt(L"out\\add_folder_w.zip").c_str(), WideAt(L"src\\tree").c_str(), true),
           "zip_add_folder wide");

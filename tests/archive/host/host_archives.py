@@ -41,6 +41,8 @@ def make(work):
     put(os.path.join(src, "single", "表.txt"), b"gbk")
     put(os.path.join(src, "single", "\u0e01.txt"), b"thai")
     put(os.path.join(src, "beside", "f.txt"), b"beside")
+    for i in range(4):
+        put(os.path.join(src, "race", f"{i}.txt"), b"race %d" % i)
 
 
 TREE = {"a.txt": b"a" * 1000, "sub": DIR, "sub\\b.txt": b"b", "说明": DIR, "说明\\乗.txt": "乗表".encode("gbk"),
@@ -72,6 +74,9 @@ def expected(variant):
     }
     if variant == "linked":
         archives["out/stack.zip"] = {"f": b"f"}
+    else:
+        for i in range(4):
+            archives[f"src/race/{i}.zip"] = {f"{i}.txt": b"race %d" % i}
     return archives
 
 
@@ -120,6 +125,7 @@ def check(work, variant):
             written.add(os.path.relpath(os.path.join(folder, name), work))
     sources = {"src/tree/a.txt", "src/tree/sub/b.txt", "src/tree/说明/乗.txt", "src/tree/.hidden.txt",
                "src/single/f.txt", "src/single/表.txt", "src/single/\u0e01.txt", "src/beside/f.txt"}
+    sources |= {f"src/race/{i}.txt" for i in range(4)}
     extra = written - sources - set(wanted)
     if extra:
         fail(f"files nobody asked for: {sorted(extra)}")
