@@ -173,6 +173,20 @@ void ReportLoader() {
     std::printf("info  TLS index given by the loader: %s\n", tls.Size && *tlsIndex != 0 ? "yes" : "no");
 }
 
+struct Race {
+    bool (*addFile)(const char*, const char*);
+    std::string archive, file;
+    HANDLE start;
+    bool result;
+};
+
+DWORD WINAPI RunRace(void* parameter) {
+    Race& race = *static_cast<Race*>(parameter);
+    WaitForSingleObject(race.start, INFINITE);
+    race.result = race.addFile(race.archive.c_str(), race.file.c_str());
+    return 0;
+}
+
 void Run(const char* setupPath) {
     g_setup = LoadLibraryA(setupPath);
     Check(g_setup != nullptr, "LoadLibrary(setup.exe)");
@@ -206,26 +220,13 @@ void Run(const char* setupPath) {
 
     // The first calls into setup.exe, from four threads at once: one prepares the image,
     // the others wait for it.
-    struct Race {
-        bool (*addFile)(const char*, const char*);
-        std::string archive, file;
-        HANDLE start;
-        bool result;
-    } races[4];
+    Race races[4];
     HANDLE start = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE threads[4];
     for (int i = 0; i < 4; ++i) {
         const std::string stem = At("src\\race\\") + std::to_string(i);
         races[i] = Race{addFile, stem + ".zip", stem + ".txt", start, false};
-        threads[i] = CreateThread(
-            nullptr, 0,
-            [](void* parameter) -> DWORD {
-                Race& race = *static_cast<Race*>(parameter);
-                WaitForSingleObject(race.start, INFINITE);
-                race.result = race.addFile(race.archive.c_str(), race.file.c_str());
-                return 0;
-            },
-            &races[i], 0, nullptr);
+        threads[i] = CreateThread(nullptr, 0, RunRace, &races[i], 0, nullptr);
     }
     SetEvent(start);
     WaitForMultipleObjects(4, threads, TRUE, INFINITE);
