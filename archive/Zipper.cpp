@@ -169,8 +169,13 @@ Added AddNamedFile(const Target& target, const std::string& given, const std::st
                        true);
 }
 
-void LogLeftOut(const std::wstring& path) {
-    OutputDebugStringW((L"***Zipper - left out: " + path + L"\n").c_str());
+void LogLeftOut(const std::string& path) { OutputDebugStringA(("***Zipper - left out: " + path + "\n").c_str()); }
+
+// A name the code page cannot hold, with "?" for what it lacks: enough for a message.
+std::string Approximate(const wchar_t* name) {
+    char text[MAX_PATH * 2];
+    if (!WideCharToMultiByte(CP_ACP, 0, name, -1, text, sizeof text, nullptr, nullptr)) return "?";
+    return text;
 }
 
 // A folder tree below an absolute source folder without trailing separator. False when
@@ -198,7 +203,7 @@ bool AddTree(const Target& target, const std::string& source, bool ignorePath) {
         // A folder that is not there holds nothing; one that cannot be read may.
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
-        LogLeftOut(FileApiPath(source));
+        LogLeftOut(source);
         return false;
     }
     bool whole = true;
@@ -207,7 +212,7 @@ bool AddTree(const Target& target, const std::string& source, bool ignorePath) {
         std::string name;
         if (!ToAnsiPath(item.cFileName, name)) {
             // The narrow interface cannot name it.
-            LogLeftOut(FileApiPath(source) + L"\\" + item.cFileName);
+            LogLeftOut(source + "\\" + Approximate(item.cFileName));
             whole = false;
             continue;
         }
@@ -217,7 +222,7 @@ bool AddTree(const Target& target, const std::string& source, bool ignorePath) {
             if (!(item.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && !AddTree(target, itemPath, ignorePath))
                 whole = false;
         } else if (AddNamedFile(target, itemPath, itemPath, ignorePath) == Added::kNo) {
-            LogLeftOut(FileApiPath(itemPath));
+            LogLeftOut(itemPath);
             whole = false;
         }
     } while (FindNextFileW(listing.get(), &item));

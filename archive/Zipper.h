@@ -1,9 +1,11 @@
 // Writes ZIP archives from files, folder trees and memory buffers. Paths are narrow
-// strings in the active ANSI code page, shorter than MAX_PATH; "/" in any argument is
-// read as "\". Entry names are made relative to a root folder, use "\" as separator,
-// and never hold a drive, a leading separator or a ".." component. Entries are deflated
-// at the default level and carry the MS-DOS time of the source in local time. Files of
-// 4 GiB or more are refused: the writer does not produce ZIP64.
+// strings in the active ANSI code page; arguments are shorter than MAX_PATH (files
+// below a folder may lie deeper); "/" in any argument is read as "\". Sources are read
+// while other programs have them open, as long as they share them. Entry names are
+// made relative to a root folder, use "\" as separator, and never hold a drive, a
+// leading separator or a ".." component. Entries are deflated at the default level and
+// carry the MS-DOS time of the source in local time. Files of 4 GiB or more are
+// refused: the writer does not produce ZIP64.
 #pragma once
 
 #include <windows.h>
