@@ -6,10 +6,11 @@
 
 #include "archive/ZipExport.h"
 
-// Zipper::zip_file, then, with a destination, the archive is moved into the
-// destination's folder (created when missing) and named after the destination's base
-// name with ".zip"; the destination's own extension is ignored. An unrelated file of
-// the archive's name already in that folder makes the move fail rather than be replaced.
+// Zipper::zip_file. With a destination, the archive is written beside the file under a
+// name that exists neither there nor in the destination's folder, then moved into that
+// folder (created when missing) and named after the destination's base name with
+// ".zip" (the destination's own extension is ignored), replacing only that file. When
+// the archive cannot be written whole or moved, it is removed and the result is false.
 KESTRANE_ZIP_API bool zip_file(const char* filePath, const char* destination = nullptr);
 KESTRANE_ZIP_API bool zip_file(const wchar_t* filePath, const wchar_t* destination = nullptr);
 

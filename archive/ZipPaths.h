@@ -39,3 +39,8 @@ const char* AfterFolder(const char* path, const char* folder);
 bool IdentityOf(const char* path, BY_HANDLE_FILE_INFORMATION& identity);
 // True when both paths name the same existing file.
 bool SameFile(const char* a, const char* b);
+
+// The wide form of a narrow path for the wide file functions. A path too long for
+// them otherwise becomes the long form ("\\?\" + its full path, "\\?\UNC\" for a
+// share). Empty when the path does not convert.
+std::wstring FileApiPath(const std::string& path);

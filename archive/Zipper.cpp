@@ -6,8 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "archive/ArchiveIdentity.h"
 #include "archive/EntryName.h"
+#include "archive/ImageReady.h"
 #include "archive/Pieces.h"
+#include "archive/ZipBeside.h"
 #include "archive/ZipPaths.h"
 #include "framework/Handles.h"
 #include "winutil/StringConv.h"
@@ -61,31 +64,209 @@ bool OpenEntry(void* zip, const char* name, const SYSTEMTIME& time, DWORD attrib
 // A finished entry name: normalised, trimmed at both ends, and one our own reader
 // would unpack (nothing that could leave the folder it is unpacked into). Only a
 // folder's name may come out empty: the root's.
-bool FinishEntryName(const std::string& raw, char (&name)[MAX_PATH], bool folder = false) {
-    if (!CopyPath(NormalisePath(raw.c_str()), name)) return false;
-    TrimPath(name);
-    if (folder && name[0] == '\0') return true;
-    std::string clean(name);
-    if (!CleanEntryName(clean)) return false;
-    strcpy(name, clean.c_str());
+bool FinishEntryName(const std::string& raw, std::string& name, bool folder = false) {
+    std::string trimmed = NormalisePath(raw.c_str());
+    trimmed.push_back('\0');
+    TrimPath(&trimmed[0]);
+    trimmed.resize(strlen(trimmed.c_str()));
+    if (folder && trimmed.empty()) {
+        name.clear();
+        return true;
+    }
+    if (!CleanEntryName(trimmed)) return false;
+    name = trimmed;
     return true;
 }
+
+enum class Added { kYes, kArchiveItself, kNo };
+
+// The file's last-write time in local time; zeroed and false when it cannot be read.
+bool LastModified(const std::string& path, SYSTEMTIME& time) {
+    memset(&time, 0, sizeof time);
+    WIN32_FIND_DATAW entry;
+    ScopedFind listing(FindFirstFileW(FileApiPath(path).c_str(), &entry));
+    if (!listing.valid()) return false;
+    FILETIME local;
+    if (!FileTimeToLocalFileTime(&entry.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &time)) {
+        memset(&time, 0, sizeof time);
+        return false;
+    }
+    return true;
+}
+
+DWORD AttributesOf(const std::string& path) { return GetFileAttributesW(FileApiPath(path).c_str()); }
+
+// A file from disk under entryName. Sources are opened the way archivers open them,
+// sharing reading, writing and deletion with whoever else has them open.
+Added AddDiskFile(void* zipFile, Z_FileInfo& counters, const std::string& source, const std::string& entryName,
+                  DWORD attributes, bool logOpenFailure) {
+    SYSTEMTIME modified;
+    LastModified(source, modified);
+    ScopedHandle file(CreateFileW(FileApiPath(source).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        if (logOpenFailure) OutputDebugStringA("***Zipper - CreateFileA Failed\n");
+        return Added::kNo;
+    }
+    BY_HANDLE_FILE_INFORMATION identity;
+    if (!GetFileInformationByHandle(file.get(), &identity)) return Added::kNo;
+    if (IsArchiveOf(zipFile, identity)) return Added::kArchiveItself;
+    const unsigned long long size =
+        (static_cast<unsigned long long>(identity.nFileSizeHigh) << 32) | identity.nFileSizeLow;
+    if (!FitsWithoutZip64(size)) return Added::kNo;
+
+    if (!OpenEntry(zipFile, entryName.c_str(), modified, attributes)) return Added::kNo;
+    AddSaturating(counters.nFileCount, 1);
+    bool copied = true;
+    unsigned long long total = 0;
+    char buffer[kCopyChunk];
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) {
+            copied = false;
+            break;
+        }
+        if (read == 0) break;
+        total += read;
+        // A file that grows while it is read must still fit.
+        if (!FitsWithoutZip64(total) || zipWriteInFileInZip(Writer(zipFile), buffer, read) != ZIP_OK) {
+            copied = false;
+            break;
+        }
+        AddSaturating(counters.nTotalBytes, read);
+    }
+    const bool closed = zipCloseFileInZip(Writer(zipFile)) == ZIP_OK;
+    return copied && closed ? Added::kYes : Added::kNo;
+}
+
+// What the writer works on: its archive, counters and root folder.
+struct Target {
+    void* zipFile;
+    Z_FileInfo& counters;
+    const char* root;
+};
+
+// A file given by path: named by its file name with ignorePath, else relative to the
+// root (given is the path as the caller wrote it, normalised; source the absolute one).
+Added AddNamedFile(const Target& target, const std::string& given, const std::string& source, bool ignorePath) {
+    std::string name;
+    if (ignorePath) {
+        name = FileNameOf(source.c_str());
+    } else if (given.find(':') != std::string::npos) {
+        const char* rest = AfterFolder(given.c_str(), target.root);
+        if (!rest) return Added::kNo;
+        name = rest;
+    } else if (given.compare(0, 2, ".\\") == 0) {
+        name = given.substr(2);
+    } else {
+        name = given;
+    }
+    std::string entryName;
+    if (!FinishEntryName(name, entryName)) return Added::kNo;
+    const DWORD attributes = AttributesOf(source);
+    return AddDiskFile(target.zipFile, target.counters, source, entryName, attributes & ~FILE_ATTRIBUTE_READONLY,
+                       true);
+}
+
+void LogLeftOut(const std::string& path) { OutputDebugStringA(("***Zipper - left out: " + path + "\n").c_str()); }
+
+// A name the code page cannot hold, with "?" for what it lacks: enough for a message.
+std::string Approximate(const wchar_t* name) {
+    char text[MAX_PATH * 2];
+    if (!WideCharToMultiByte(CP_ACP, 0, name, -1, text, sizeof text, nullptr, nullptr)) return "?";
+    return text;
+}
+
+// A folder tree below an absolute source folder without trailing separator. False when
+// anything of it was left out.
+bool AddTree(const Target& target, const std::string& source, bool ignorePath) {
+    AddSaturating(target.counters.nFolderCount, 1);
+    SYSTEMTIME modified;
+    LastModified(source, modified);
+
+    // The root itself gets no entry when it is named by its path.
+    const char* rest = AfterFolder(source.c_str(), target.root);
+    if (!ignorePath && !rest) return false;
+    std::string entryName;
+    if (!FinishEntryName(ignorePath ? std::string(FileNameOf(source.c_str())) : std::string(rest), entryName, true))
+        return false;
+    if (!entryName.empty()) {
+        if (!OpenEntry(target.zipFile, entryName.c_str(), modified, AttributesOf(source))) return false;
+        if (zipCloseFileInZip(Writer(target.zipFile)) != ZIP_OK) return false;
+    }
+
+    const std::wstring pattern = FileApiPath(source + "\\*");
+    WIN32_FIND_DATAW item;
+    ScopedFind listing(FindFirstFileW(pattern.c_str(), &item));
+    if (!listing.valid()) {
+        // A folder that is not there holds nothing; one that cannot be read may.
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+        LogLeftOut(source);
+        return false;
+    }
+    bool whole = true;
+    do {
+        if (item.cFileName[0] == L'.') continue;
+        std::string name;
+        if (!ToAnsiPath(item.cFileName, name)) {
+            // The narrow interface cannot name it.
+            LogLeftOut(source + "\\" + Approximate(item.cFileName));
+            whole = false;
+            continue;
+        }
+        const std::string itemPath = source + "\\" + name;
+        if (item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            // A link may lead back up the tree: it is never followed.
+            if (!(item.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && !AddTree(target, itemPath, ignorePath))
+                whole = false;
+        } else if (AddNamedFile(target, itemPath, itemPath, ignorePath) == Added::kNo) {
+            LogLeftOut(itemPath);
+            whole = false;
+        }
+    } while (FindNextFileW(listing.get(), &item));
+    return whole;
+}
+
+#ifdef __i386__
+extern "C" const void* const kZipperVtable[] asm("__ZTV6Zipper");
+#else
+extern "C" const void* const kZipperVtable[] asm("_ZTV6Zipper");
+#endif
+
+// A host that loads setup.exe as a library may call the constructor before ImageReady
+// relocated the image; 32-bit code then stored the virtual table's stale address (the
+// address is an immediate of the constructor's code). Stored again now: past the
+// table's offset-to-top and type info, as the compiler stores it.
+void RestoreVtablePointer(Zipper* object) {
+    *reinterpret_cast<const void* const**>(static_cast<void*>(object)) = kZipperVtable + 2;
+}
+
+// The layout that the class's callers are compiled against: a virtual table pointer,
+// then the archive handle, the root folder and the counters. Nothing may be added.
+struct DescribedZipper {
+    void* vtable;
+    void* archive;
+    char rootFolder[MAX_PATH + 1];
+    Z_FileInfo statistics;
+};
+static_assert(sizeof(Zipper) == sizeof(DescribedZipper), "Zipper keeps its described fields and size");
+static_assert(sizeof(Zipper) == (sizeof(void*) == 8 ? 296 : 284), "Zipper's size on both targets");
 
 }  // namespace
 
 Zipper::Zipper(const char* zipPath, const char* rootFolder, bool append)
-    : m_zipFile(nullptr),
-      m_szRootFolder(),
-      m_info(),
-      m_dwArchiveVolume(0),
-      m_dwArchiveIndexHigh(0),
-      m_dwArchiveIndexLow(0) {
+    : m_zipFile(nullptr), m_szRootFolder(), m_info() {
+    if (!ImageReady()) return;
+    RestoreVtablePointer(this);
     OpenZip(zipPath, rootFolder, append);
 }
 
 Zipper::~Zipper() { CloseZip(); }
 
 bool Zipper::OpenZip(const char* zipPath, const char* rootFolder, bool append) {
+    if (!ImageReady()) return false;
     const std::string archive = NormalisePath(zipPath);
     const std::string root = NormalisePath(rootFolder);
     CloseZip();
@@ -101,13 +282,8 @@ bool Zipper::OpenZip(const char* zipPath, const char* rootFolder, bool append) {
         m_szRootFolder[0] = '\0';
         return false;
     }
-
     BY_HANDLE_FILE_INFORMATION identity = {};
-    if (IdentityOf(full, identity)) {
-        m_dwArchiveVolume = identity.dwVolumeSerialNumber;
-        m_dwArchiveIndexHigh = identity.nFileIndexHigh;
-        m_dwArchiveIndexLow = identity.nFileIndexLow;
-    }
+    if (IdentityOf(full, identity)) RememberArchive(m_zipFile, identity);
     if (root.empty()) {
         strcpy(m_szRootFolder, full);
         m_szRootFolder[FileNameOf(m_szRootFolder) - m_szRootFolder] = '\0';
@@ -117,44 +293,31 @@ bool Zipper::OpenZip(const char* zipPath, const char* rootFolder, bool append) {
 }
 
 bool Zipper::CloseZip() {
+    if (!ImageReady()) return false;
     m_szRootFolder[0] = '\0';
     if (!m_zipFile) return true;
+    ForgetArchive(m_zipFile);
     const int result = zipClose(Writer(m_zipFile), nullptr);
     m_zipFile = nullptr;
-    m_dwArchiveVolume = m_dwArchiveIndexHigh = m_dwArchiveIndexLow = 0;
     return result == ZIP_OK;
 }
 
-void Zipper::GetFileInfo(Z_FileInfo& info) const { info = m_info; }
+void Zipper::GetFileInfo(Z_FileInfo& info) const {
+    if (ImageReady()) info = m_info;
+}
 
 bool Zipper::AddFileToZip(const char* filePath, bool ignorePath) {
-    if (!m_zipFile || !filePath) return false;
+    if (!ImageReady() || !m_zipFile || !filePath) return false;
     char source[MAX_PATH];
     if (!CopyPath(NormalisePath(filePath), source)) return false;
     if (!ignorePath && strncmp(source, "..\\", 3) == 0) return false;
     const std::string given(source);
     if (!PrepareSourcePath(source)) return false;
-
-    std::string name;
-    if (ignorePath) {
-        name = FileNameOf(source);
-    } else if (strchr(given.c_str(), ':')) {
-        const char* rest = AfterFolder(given.c_str(), m_szRootFolder);
-        if (!rest) return false;
-        name = rest;
-    } else if (given.compare(0, 2, ".\\") == 0) {
-        name = given.substr(2);
-    } else {
-        name = given;
-    }
-    char entryName[MAX_PATH];
-    if (!FinishEntryName(name, entryName)) return false;
-    const DWORD attributes = GetFileAttributesA(source);
-    return AddDiskFile(source, entryName, attributes & ~FILE_ATTRIBUTE_READONLY, FILE_SHARE_READ, true);
+    return AddNamedFile(Target{m_zipFile, m_info, m_szRootFolder}, given, source, ignorePath) == Added::kYes;
 }
 
 bool Zipper::AddFileToZip(const char* filePath, const char* archiveFolder) {
-    if (!m_zipFile || !filePath) return false;
+    if (!ImageReady() || !m_zipFile || !filePath) return false;
     if (!archiveFolder) archiveFolder = "";
     if (strchr(archiveFolder, ':')) return false;
     char source[MAX_PATH];
@@ -162,60 +325,19 @@ bool Zipper::AddFileToZip(const char* filePath, const char* archiveFolder) {
     std::string name = NormalisePath(archiveFolder);
     if (!name.empty() && !EndsWithSeparator(name.c_str())) name += '\\';
     name += FileNameOf(source);
-    char entryName[MAX_PATH];
+    std::string entryName;
     if (!FinishEntryName(name, entryName)) return false;
-    return AddDiskFile(source, entryName, GetFileAttributesA(source), 0, false);
-}
-
-bool Zipper::AddDiskFile(const char* source, const char* entryName, DWORD attributes, DWORD share,
-                         bool logOpenFailure) {
-    SYSTEMTIME modified;
-    GetLastModified(source, modified);
-    ScopedHandle file(CreateFileA(source, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-    if (!file.valid()) {
-        if (logOpenFailure) OutputDebugStringA("***Zipper - CreateFileA Failed\n");
-        return false;
-    }
-    BY_HANDLE_FILE_INFORMATION identity;
-    if (!GetFileInformationByHandle(file.get(), &identity)) return false;
-    if (IsArchiveItself(identity)) return false;
-    const unsigned long long size =
-        (static_cast<unsigned long long>(identity.nFileSizeHigh) << 32) | identity.nFileSizeLow;
-    if (!FitsWithoutZip64(size)) return false;
-
-    if (!OpenEntry(m_zipFile, entryName, modified, attributes)) return false;
-    AddSaturating(m_info.nFileCount, 1);
-    bool copied = true;
-    unsigned long long total = 0;
-    char buffer[kCopyChunk];
-    for (;;) {
-        DWORD read = 0;
-        if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) {
-            copied = false;
-            break;
-        }
-        if (read == 0) break;
-        total += read;
-        // A file that grows while it is read must still fit.
-        if (!FitsWithoutZip64(total) || zipWriteInFileInZip(Writer(m_zipFile), buffer, read) != ZIP_OK) {
-            copied = false;
-            break;
-        }
-        AddSaturating(m_info.nTotalBytes, read);
-    }
-    const bool closed = zipCloseFileInZip(Writer(m_zipFile)) == ZIP_OK;
-    return copied && closed;
+    return AddDiskFile(m_zipFile, m_info, source, entryName, AttributesOf(source), false) == Added::kYes;
 }
 
 bool Zipper::AddFileToZip(const BYTE* bytes, DWORD size, const char* name) {
-    if (!m_zipFile || !name || strchr(name, ':')) return false;
+    if (!ImageReady() || !m_zipFile || !name || strchr(name, ':')) return false;
     if (!bytes && size > 0) return false;
-    char entryName[MAX_PATH];
+    std::string entryName;
     if (!FinishEntryName(name, entryName)) return false;
     SYSTEMTIME now;
     GetSystemTime(&now);
-    if (!OpenEntry(m_zipFile, entryName, now, FILE_ATTRIBUTE_NORMAL)) return false;
+    if (!OpenEntry(m_zipFile, entryName.c_str(), now, FILE_ATTRIBUTE_NORMAL)) return false;
     AddSaturating(m_info.nFileCount, 1);
     const bool written = WriteInPieces(reinterpret_cast<const char*>(bytes), size, kCopyChunk,
                                        [this](const char* piece, size_t length) {
@@ -228,83 +350,39 @@ bool Zipper::AddFileToZip(const BYTE* bytes, DWORD size, const char* name) {
 }
 
 bool Zipper::AddFolderToZip(const char* folderPath, bool ignorePath) {
-    if (!m_zipFile || !folderPath) return false;
+    if (!ImageReady() || !m_zipFile || !folderPath) return false;
     char source[MAX_PATH];
     if (!CopyPath(NormalisePath(folderPath), source)) return false;
-    AddSaturating(m_info.nFolderCount, 1);
-    if (!PrepareSourcePath(source)) return false;
-    UnterminatePath(source);
-    SYSTEMTIME modified;
-    GetLastModified(source, modified);
-
-    // The root itself never gets an entry, named by its path or by its last component.
-    const char* rest = AfterFolder(source, m_szRootFolder);
-    if (!ignorePath && !rest) return false;
-    std::string name;
-    if (!rest || *rest) name = ignorePath ? FileNameOf(source) : rest;
-    char entryName[MAX_PATH];
-    if (!FinishEntryName(name, entryName, true)) return false;
-    if (entryName[0] != '\0') {
-        if (!OpenEntry(m_zipFile, entryName, modified, GetFileAttributesA(source))) return false;
-        if (zipCloseFileInZip(Writer(m_zipFile)) != ZIP_OK) return false;
+    if (!PrepareSourcePath(source)) {
+        AddSaturating(m_info.nFolderCount, 1);
+        return false;
     }
-
-    WIN32_FIND_DATAA item;
-    ScopedFind listing(FindFirstFileA((std::string(source) + "\\*").c_str(), &item));
-    if (!listing.valid()) return true;
-    do {
-        if (item.cFileName[0] == '.') continue;
-        const std::string itemPath = std::string(source) + "\\" + item.cFileName;
-        if (item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            // A link may lead back up the tree: it is never followed.
-            if (!(item.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                AddFolderToZip(itemPath.c_str(), ignorePath);
-        } else {
-            AddFileToZip(itemPath.c_str(), ignorePath);
-        }
-    } while (FindNextFileA(listing.get(), &item));
-    return true;
-}
-
-bool Zipper::IsArchiveItself(const BY_HANDLE_FILE_INFORMATION& identity) const {
-    return identity.dwVolumeSerialNumber == m_dwArchiveVolume && identity.nFileIndexHigh == m_dwArchiveIndexHigh &&
-           identity.nFileIndexLow == m_dwArchiveIndexLow &&
-           (m_dwArchiveIndexHigh | m_dwArchiveIndexLow) != 0;
+    UnterminatePath(source);
+    return AddTree(Target{m_zipFile, m_info, m_szRootFolder}, source, ignorePath);
 }
 
 bool Zipper::zip_file(const char* filePath) {
-    char full[MAX_PATH];
-    if (!filePath || !FullPathOf(NormalisePath(filePath).c_str(), full)) return false;
-    const DWORD attributes = GetFileAttributesA(full);
-    // A missing source would only cost an archive of the same name its content.
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-    const std::string archive = ArchiveBeside(full);
-    if (archive.empty() || SameFile(full, archive.c_str())) return false;
-    Zipper zipper;
-    if (!zipper.OpenZip(archive.c_str(), nullptr, false)) return false;
-    const bool added = zipper.AddFileToZip(full, false);
-    return zipper.CloseZip() && added;
+    if (!ImageReady()) return false;
+    const std::string file = ExistingFile(filePath);
+    return !file.empty() && ZipFileInto(file, ArchiveBeside(file.c_str()));
 }
 
 bool Zipper::zip_folder(const char* folderPath, bool ignorePath) {
-    char full[MAX_PATH];
-    if (!folderPath || !FullPathOf(NormalisePath(folderPath).c_str(), full)) return false;
-    UnterminatePath(full);
-    const DWORD attributes = GetFileAttributesA(full);
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-    const std::string archive = ArchiveBeside(full);
-    if (archive.empty()) return false;
-    Zipper zipper;
-    if (!zipper.OpenZip(archive.c_str(), full, false)) return false;
-    const bool added = zipper.AddFolderToZip(full, ignorePath);
-    return zipper.CloseZip() && added;
+    if (!ImageReady()) return false;
+    const std::string folder = ExistingFolder(folderPath);
+    return !folder.empty() && ZipFolderInto(folder, ignorePath, FolderArchive(folder));
 }
 
-void Zipper::UnterminatePath(char* path) { TrimTrailing(path); }
+void Zipper::UnterminatePath(char* path) {
+    if (ImageReady()) TrimTrailing(path);
+}
 
-void Zipper::PrepareZipPath(char* path) { TrimPath(path); }
+void Zipper::PrepareZipPath(char* path) {
+    if (ImageReady()) TrimPath(path);
+}
 
 bool Zipper::PrepareSourcePath(char* path) const {
+    if (!ImageReady()) return false;
     if (strchr(path, ':')) return true;
     const std::string joined = std::string(m_szRootFolder) + "\\" + path;
     char buffer[MAX_PATH];
@@ -314,14 +392,9 @@ bool Zipper::PrepareSourcePath(char* path) const {
 }
 
 bool Zipper::GetLastModified(const char* path, SYSTEMTIME& time) {
-    memset(&time, 0, sizeof time);
-    WIN32_FIND_DATAA entry;
-    ScopedFind listing(FindFirstFileA(path, &entry));
-    if (!listing.valid()) return false;
-    FILETIME local;
-    if (!FileTimeToLocalFileTime(&entry.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &time)) {
-        memset(&time, 0, sizeof time);
+    if (!ImageReady()) {
+        time = SYSTEMTIME();  // no memset: it is an import, and imports may be unbound
         return false;
     }
-    return true;
+    return LastModified(path ? path : "", time);
 }

@@ -1,9 +1,11 @@
 // Writes ZIP archives from files, folder trees and memory buffers. Paths are narrow
-// strings in the active ANSI code page, shorter than MAX_PATH; "/" in any argument is
-// read as "\". Entry names are made relative to a root folder, use "\" as separator,
-// and never hold a drive, a leading separator or a ".." component. Entries are deflated
-// at the default level and carry the MS-DOS time of the source in local time. Files of
-// 4 GiB or more are refused: the writer does not produce ZIP64.
+// strings in the active ANSI code page; arguments are shorter than MAX_PATH (files
+// below a folder may lie deeper); "/" in any argument is read as "\". Sources are read
+// while other programs have them open, as long as they share them. Entry names are
+// made relative to a root folder, use "\" as separator, and never hold a drive, a
+// leading separator or a ".." component. Entries are deflated at the default level and
+// carry the MS-DOS time of the source in local time. Files of 4 GiB or more are
+// refused: the writer does not produce ZIP64.
 #pragma once
 
 #include <windows.h>
@@ -42,15 +44,19 @@ public:
     bool AddFileToZip(const char* filePath, const char* archiveFolder);
     // A memory buffer as a file named name; written in pieces of at most 2048 bytes.
     bool AddFileToZip(const BYTE* bytes, DWORD size, const char* name);
-    // A folder tree: an empty entry per folder, then its files and subfolders. Names
-    // that begin with "." are skipped, links (reparse points) to folders are not
-    // followed, and the archive being written is never added to itself.
+    // A folder tree: an empty entry per folder (the folder itself included, unless it is
+    // the root named by its path), then its files and subfolders. Names that begin with
+    // "." are skipped, links (reparse points) to folders are not followed, and the
+    // archive being written is never added to itself. False when any other file or
+    // folder of the tree was left out (each is named in a debugger line); the rest is
+    // added all the same.
     bool AddFolderToZip(const char* folderPath, bool ignorePath = false);
 
     // filePath into an archive beside it (its name with the extension ".zip"). A file
     // that already is that archive is refused and left alone.
     static bool zip_file(const char* filePath);
-    // A folder into "<folder>.zip" beside it, entries named relative to the folder.
+    // A folder into an archive beside it named by the folder's whole name plus ".zip"
+    // ("build.2024" gives "build.2024.zip"), entries named relative to the folder.
     static bool zip_folder(const char* folderPath, bool ignorePath = false);
 
 protected:
@@ -65,14 +71,7 @@ protected:
     static bool GetLastModified(const char* path, SYSTEMTIME& time);
 
 private:
-    bool AddDiskFile(const char* source, const char* entryName, DWORD attributes, DWORD share, bool logOpenFailure);
-    bool IsArchiveItself(const BY_HANDLE_FILE_INFORMATION& identity) const;
-
     void* m_zipFile;
     char m_szRootFolder[MAX_PATH + 1];
     Z_FileInfo m_info;
-    // Which file the open archive is, so that it is never added to itself.
-    DWORD m_dwArchiveVolume;
-    DWORD m_dwArchiveIndexHigh;
-    DWORD m_dwArchiveIndexLow;
 };

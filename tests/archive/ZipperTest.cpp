@@ -201,7 +201,7 @@ TEST(ZipperEdgeCases, OneTable) {
              Put(f + "\\flat\\sub\\inner.txt", "inner");
              return Zipper::zip_folder((f + "\\flat").c_str(), true);
          },
-         true, "flat.zip", {{"sub", "<dir>"}, {"inner.txt", "inner"}}},  // no entry for the root
+         true, "flat.zip", {{"flat", "<dir>"}, {"sub", "<dir>"}, {"inner.txt", "inner"}}},  // the root by its name
         {"an absolute path outside the root writes nothing",
          [](const std::string& f) {
              CreateDirectoryA((f + "\\root").c_str(), nullptr);
@@ -357,8 +357,29 @@ TEST(ZipperFunctions, MoveAndRename) {
          [](const std::string& f) { return zip_file(Put(f + "\\a.txt", "a").c_str(), (f + "\\b.zip").c_str()); },
          true, {{"a.txt", "a"}, {"b.zip", "<zip>"}}},
         {"a file of the archive's name in the destination folder is not replaced",
-         OntoExisting("a.zip", "b.zip"), false,
-         {{"a.txt", "a"}, {"a.zip", "<zip>"}, {"dest", "<dir>"}, {"dest\\a.zip", "old"}}},
+         OntoExisting("a.zip", "b.zip"), true,
+         {{"a.txt", "a"}, {"dest", "<dir>"}, {"dest\\a.zip", "old"}, {"dest\\b.zip", "<zip>"}}},
+        {"a file of the archive's name beside the file is not replaced",
+         [](const std::string& f) {
+             Put(f + "\\a.zip", "mine");
+             return zip_file(Put(f + "\\a.txt", "a").c_str(), (f + "\\dest\\out.txt").c_str());
+         },
+         true, {{"a.txt", "a"}, {"a.zip", "mine"}, {"dest", "<dir>"}, {"dest\\out.zip", "<zip>"}}},
+        {"a file of the archive's name beside the folder is not replaced",
+         [](const std::string& f) {
+             Put(f + "\\box.zip", "mine");
+             return zip_folder(Box(f).c_str(), false, (f + "\\dest\\out.txt").c_str());
+         },
+         true,
+         {{"box", "<dir>"}, {"box\\in.txt", "in"}, {"box.zip", "mine"}, {"dest", "<dir>"},
+          {"dest\\out.zip", "<zip>"}}},
+        {"a move that fails leaves no archive behind",
+         [](const std::string& f) {
+             Put(f + "\\a.zip", "mine");
+             Put(f + "\\blocker", "a file, so no folder below it");
+             return zip_file(Put(f + "\\a.txt", "a").c_str(), (f + "\\blocker\\sub\\x.zip").c_str());
+         },
+         false, {{"a.txt", "a"}, {"a.zip", "mine"}, {"blocker", "a file, so no folder below it"}}},
         {"the destination itself is replaced", OntoExisting("b.zip", "b.zip"), true,
          {{"a.txt", "a"}, {"dest", "<dir>"}, {"dest\\b.zip", "<zip>"}}},
         {"a destination of the archive's own name is replaced", OntoExisting("a.zip", "a.zip"), true,
@@ -507,12 +528,14 @@ TEST(ZipperMends, ArchiveDoesNotSwallowItsSource) {
     ASSERT_EQ(1u, before.size());
     EXPECT_FALSE(Zipper::zip_file(keep.c_str()));
     EXPECT_FALSE(Zipper::zip_file(Src("self\\KEEP.ZIP").c_str())) << "the same file in other letters";
-    EXPECT_FALSE(zip_file(keep.c_str(), (WorkFolder() + "\\zout\\moved.zip").c_str()));
+    // With a destination the archive is written under another name first: keep.zip is
+    // then a file like any other.
+    EXPECT_TRUE(zip_file(keep.c_str(), (WorkFolder() + "\\zout\\moved.zip").c_str()));
     EXPECT_FALSE(zip_add_file(keep.c_str(), keep.c_str()));
     EXPECT_FALSE(zip_add_file(keep.c_str(), "keep.zip")) << "relative to the archive's folder";
     EXPECT_EQ(before, Snapshot(Src("self")));
     EXPECT_EQ((Tree{{"inside.txt", "precious"}}), Entries(keep));
-    EXPECT_FALSE(PathExists(WorkFolder() + "\\zout\\moved.zip"));
+    EXPECT_EQ((Tree{{"keep.zip", ReadBytes(keep)}}), Entries(WorkFolder() + "\\zout\\moved.zip"));
 
     const std::string holder = Out("holder");
     Put(holder + "\\a.txt", "a");
@@ -533,8 +556,93 @@ TEST(ZipperMends, ArchiveDoesNotSwallowItsSource) {
     EXPECT_FALSE(zip.GotoFirstEntry("zip"));
 }
 
+// A folder's archive is named by the folder's whole name plus ".zip", and nothing
+// beside it changes but that archive: not an unrelated "a.zip", not a stale "a.b.zip"
+// (unless that is the archive's own name). With a destination the folder's parent
+// does not change at all, and the destination gets exactly the archive just written.
+TEST(ZipperMends, FolderNamesWithDots) {
+    const struct {
+        std::string spelled;  // as the caller writes it
+        std::string folder;   // as it is on disk
+    } cases[] = {{"a.b", "a.b"},
+                 {"a.b.c", "a.b.c"},
+                 {".config", ".config"},
+                 {"v1.", "v1"},  // Windows drops a name's trailing dots
+                 {"name with space.d", "name with space.d"},
+                 {"\xb0\xe6\xb1\xbe.2024", "\xb0\xe6\xb1\xbe.2024"},  // 版本.2024
+                 {"\x81\x5c.b", "\x81\x5c.b"}};                     // 乗.b, its 0x5C no separator
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.spelled);
+        const std::string here = Src("dots\\" + std::to_string(i) + "\\here");
+        ASSERT_TRUE(PathExists(here + "\\" + c.folder + "\\in.txt")) << "run.sh made the folder";
+        Tree expected = Snapshot(here);
+        EXPECT_TRUE(Zipper::zip_folder((here + "\\" + c.spelled).c_str(), false));
+        const std::string archive = here + "\\" + c.folder + ".zip";
+        EXPECT_EQ((Tree{{"in.txt", "in"}}), Entries(archive));
+        expected[c.folder + ".zip"] = ReadBytes(archive);
+        EXPECT_EQ(expected, Snapshot(here));
+
+        const std::string away = Src("dots\\" + std::to_string(i) + "\\away");
+        const std::string out = Out("dots" + std::to_string(i));
+        const Tree before = Snapshot(away);
+        EXPECT_TRUE(zip_folder((away + "\\" + c.spelled).c_str(), false, (out + "\\release.tar").c_str()));
+        EXPECT_EQ(before, Snapshot(away));
+        EXPECT_EQ((Tree{{"in.txt", "in"}}), Entries(out + "\\release.zip"));
+        EXPECT_EQ(1u, Snapshot(out).size());
+    }
+}
+
+// A file the writer cannot read, or cannot name in the code page, makes the call fail;
+// everything else of the tree is still in the archive. A file another program writes
+// to while sharing it is read like any other.
+TEST(ZipperMends, NoSuccessThatSkippedFiles) {
+    EXPECT_FALSE(Zipper::zip_folder(Src("leftout").c_str(), false)) << "a name outside code page 936";
+    EXPECT_EQ((Tree{{"ok.txt", "ok"}}), Entries(Src("leftout.zip")));
+    const std::string folder = Out("held");
+    EXPECT_FALSE(zip_add_folder((folder + "\\thai.zip").c_str(), Src("leftout").c_str(), true));
+    EXPECT_EQ((Tree{{"leftout", "<dir>"}, {"ok.txt", "ok"}}), Entries(folder + "\\thai.zip"));
+
+    const std::string tree = folder + "\\tree";
+    CreateDirectoryA(tree.c_str(), nullptr);
+    Put(tree + "\\free.txt", "free");
+    const std::string log = Put(tree + "\\log.txt", "written to");
+    const struct {
+        const char* name;
+        DWORD access, share;
+        bool result;
+        Tree entries;
+    } cases[] = {
+        {"a log another program writes, sharing it", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, true,
+         {{"free.txt", "free"}, {"log.txt", "written to"}}},
+        {"a file held open for deletion", DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true,
+         {{"free.txt", "free"}, {"log.txt", "written to"}}},
+        {"a file held without sharing", GENERIC_READ, 0, false, {{"free.txt", "free"}}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HANDLE held = CreateFileA(log.c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        const std::string archive = folder + "\\" + std::to_string(n++) + ".zip";
+        EXPECT_EQ(c.result, zip_add_folder(archive.c_str(), tree.c_str(), true));
+        CloseHandle(held);
+        Tree expected = c.entries;
+        expected["tree"] = "<dir>";
+        EXPECT_EQ(expected, Entries(archive));
+    }
+}
+
+// A tree 200 levels deep reaches far past MAX_PATH: every folder and every file is in
+// the archive (zipper_fixtures.py check compares it with the tree from the Unix side).
+TEST(ZipperMends, DeepTreeWhole) {
+    EXPECT_TRUE(Zipper::zip_folder(Src("deep").c_str(), false));
+    Unzipper zip(Src("deep.zip").c_str());
+    EXPECT_EQ(200 + 11, zip.GetEntryCount());
+}
+
 // A file of 4 GiB needs ZIP64, which the writer does not produce: refused, untouched,
-// and the rest of its folder still zipped.
+// and the rest of its folder still zipped, which then reports the file left out.
 TEST(ZipperMends, FourGiBFileRefused) {
     const std::string huge = Src("big\\huge.bin");
     ASSERT_EQ(4ull << 30, SizeOf(huge));
@@ -542,7 +650,7 @@ TEST(ZipperMends, FourGiBFileRefused) {
     EXPECT_EQ(4ull << 30, SizeOf(huge));
     EXPECT_EQ(Tree{}, Entries(Src("big\\huge.zip"))) << "the archive it made holds nothing";
     DeleteFileA(Src("big\\huge.zip").c_str());
-    EXPECT_TRUE(Zipper::zip_folder(Src("big").c_str(), false));
+    EXPECT_FALSE(Zipper::zip_folder(Src("big").c_str(), false));
     EXPECT_EQ((Tree{{"small.txt", "small"}}), Entries(Src("big.zip")));
 }
 

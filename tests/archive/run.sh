@@ -15,7 +15,21 @@ rm -rf "${work:?}"/*
 mkdir -p "$work/links/target" "$work/links/outside"
 echo keep > "$work/links/outside/keep.txt"
 ln -s ../outside "$work/links/target/x"
-"$KESTRANE_SOURCE_DIR/scripts/wine-run.sh" "$exe"
+# Wine writes the programs' debugger output to standard error with +debugstr.
+if ! WINEDEBUG=-all,+debugstr "$KESTRANE_SOURCE_DIR/scripts/wine-run.sh" "$exe" 2>"$work/debugger-output.txt"; then
+  grep -v 'debugstr' "$work/debugger-output.txt" | tail -n 40
+  exit 1
+fi
+
+# Each file a zipped tree left out is named in the debugger output: the name outside
+# code page 936 (ZipperMends.NoSuccessThatSkippedFiles) with "?" for its character,
+# and the file held without sharing.
+for name in 'leftout\\\\?\.txt' 'held\\\\tree\\\\log\.txt'; do
+  grep -q "Zipper - left out: .*$name" "$work/debugger-output.txt" && continue
+  echo "FAIL  no debugger line names $name:"
+  grep 'Zipper' "$work/debugger-output.txt" | head -n 20
+  exit 1
+done
 
 # 2016-09-29 10:51:08 in Shanghai (UTC+8) is 02:51:08 UTC.
 /usr/bin/python3 - "$work/out/times/stamp.txt" <<'PY'

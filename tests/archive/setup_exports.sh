@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # setup_exports.sh SETUP.EXE...: each setup.exe exports the archive writer by name: the
-# Zipper class's members and the eight zip_* functions (narrow and wide).
+# Zipper class's members and the eight zip_* functions (narrow and wide), and nothing
+# else (the class's type information goes with it).
 set -uo pipefail
 expected=(
   "Zipper::Zipper(char const*, char const*, bool)"
@@ -28,6 +29,7 @@ expected=(
   "zip_add_folder(char const*, char const*, bool)"
   "zip_add_folder(wchar_t const*, wchar_t const*, bool)"
 )
+allowed=("typeinfo for Zipper")
 status=0
 for image in "$@"; do
   if [ ! -f "$image" ]; then
@@ -44,6 +46,16 @@ for image in "$@"; do
       status=1
     fi
   done
+  while IFS= read -r name; do
+    known=0
+    for wanted in "${expected[@]}" "${allowed[@]}"; do
+      [ "$name" = "$wanted" ] && known=1
+    done
+    if [ $known -eq 0 ]; then
+      echo "FAIL  $image also exports $name"
+      status=1
+    fi
+  done < <(sort -u <<<"$exports")
   echo "checked $image: $(grep -c . <<<"$exports") exports"
 done
 exit $status

@@ -24,6 +24,12 @@ ARCHIVE = 0x20
 READONLY = 0x01
 
 
+# Folder names with dots (the last two in code page 936: 版本, and 乗 whose second
+# byte is "\\"). The Windows side has the same list; it spells "v1" as "v1.", which
+# Windows reads as "v1" (a name cannot end in a dot there).
+DOT_NAMES = ["a.b", "a.b.c", ".config", "v1", "name with space.d", "版本.2024", "乗.b"]
+
+
 def stamp(year, month, day, hour, minute, second):
     return time.mktime((year, month, day, hour, minute, second, 0, 0, -1))
 
@@ -82,6 +88,26 @@ def make(work):
     # A name that code page 936 cannot spell (Thai ko kai).
     put(os.path.join(src, "wide", "\u0e01.txt"), b"thai", stamp(2016, 9, 29, 10, 51, 8))
     put(os.path.join(src, "wide", "表.txt"), b"gbk", stamp(2016, 9, 29, 10, 51, 8))
+
+    # Folders whose names hold dots, each beside an unrelated "a.zip" and a stale
+    # "a.b.zip": zipped once in place ("here") and once to a destination ("away").
+    for i, name in enumerate(DOT_NAMES):
+        for where in ("here", "away"):
+            parent = os.path.join(src, "dots", str(i), where)
+            put(os.path.join(parent, name, "in.txt"), b"in", stamp(2016, 9, 29, 10, 51, 8))
+            put(os.path.join(parent, "a.zip"), b"unrelated", stamp(2016, 9, 29, 10, 51, 8))
+            put(os.path.join(parent, "a.b.zip"), b"stale", stamp(2016, 9, 29, 10, 51, 8))
+
+    # Files the narrow interface cannot name (Thai ko kai is not in code page 936).
+    put(os.path.join(src, "leftout", "ok.txt"), b"ok", stamp(2016, 9, 29, 10, 51, 8))
+    put(os.path.join(src, "leftout", "\u0e01.txt"), b"thai", stamp(2016, 9, 29, 10, 51, 8))
+
+    # 200 levels deep, far past MAX_PATH, with 11 files on the way down.
+    level = os.path.join(src, "deep")
+    for depth in range(1, 201):
+        level = os.path.join(level, "d")
+        if depth % 20 == 0 or depth == 1:
+            put(os.path.join(level, f"f{depth}.txt"), b"depth %d" % depth, stamp(2016, 9, 29, 10, 51, 8))
 
     # Archives made by other programs, to be appended to.
     put(os.path.join(src, "append", "old", "one.txt"), b"one\n" * 100, stamp(2016, 9, 29, 10, 51, 8))
@@ -196,6 +222,7 @@ def check(work):
 
     src = os.path.join(work, "zsrc")
     check_tree(os.path.join(src, "tree.zip"), os.path.join(src, "tree"))
+    check_tree(os.path.join(src, "deep.zip"), os.path.join(src, "deep"))
     # 7-Zip sees the folder entries as folders, by their MS-DOS attribute.
     listing = subprocess.run(["7z", "l", "-slt", os.path.join(src, "tree.zip")], stdout=subprocess.PIPE,
                              check=True).stdout.decode("utf-8", "replace")

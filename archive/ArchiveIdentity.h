@@ -1,0 +1,12 @@
+// Which file each open archive of the writer is, so that a tree holding the archive
+// never adds the archive to itself. Kept beside the writer objects, whose layout is
+// part of setup's exported interface and has no room for it.
+#pragma once
+
+#include <windows.h>
+
+// The archive handle zip now writes the file of identity (volume and index).
+void RememberArchive(const void* zip, const BY_HANDLE_FILE_INFORMATION& identity);
+void ForgetArchive(const void* zip);
+// True when identity is the file that zip writes.
+bool IsArchiveOf(const void* zip, const BY_HANDLE_FILE_INFORMATION& identity);

@@ -1,0 +1,56 @@
+#include "archive/ZipBeside.h"
+
+#include <windows.h>
+
+#include "archive/ZipPaths.h"
+#include "archive/Zipper.h"
+
+namespace {
+
+std::string FullPath(const char* path) {
+    char full[MAX_PATH];
+    if (!path || !FullPathOf(NormalisePath(path).c_str(), full)) return std::string();
+    TrimTrailing(full);
+    return full;
+}
+
+}  // namespace
+
+std::string ExistingFile(const char* path) {
+    const std::string full = FullPath(path);
+    const DWORD attributes = GetFileAttributesA(full.c_str());
+    // A missing source would only cost an archive of the same name its content.
+    if (full.empty() || attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::string();
+    return full;
+}
+
+std::string ExistingFolder(const char* path) {
+    const std::string full = FullPath(path);
+    const DWORD attributes = GetFileAttributesA(full.c_str());
+    if (full.empty() || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::string();
+    return full;
+}
+
+std::string FolderArchive(const std::string& folder) {
+    // A drive's root has no name to give its archive.
+    if (!*FileNameOf(folder.c_str())) return std::string();
+    return folder + ".zip";
+}
+
+bool ZipFileInto(const std::string& file, const std::string& archive) {
+    if (archive.empty() || SameFile(file.c_str(), archive.c_str())) return false;
+    Zipper zipper;
+    if (!zipper.OpenZip(archive.c_str(), nullptr, false)) return false;
+    const bool added = zipper.AddFileToZip(file.c_str(), false);
+    return zipper.CloseZip() && added;
+}
+
+bool ZipFolderInto(const std::string& folder, bool ignorePath, const std::string& archive) {
+    if (archive.empty()) return false;
+    Zipper zipper;
+    if (!zipper.OpenZip(archive.c_str(), folder.c_str(), false)) return false;
+    const bool added = zipper.AddFolderToZip(folder.c_str(), ignorePath);
+    return zipper.CloseZip() && added;
+}
