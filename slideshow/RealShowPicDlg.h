@@ -50,7 +50,6 @@ private:
     CStatic2 m_wndClose;
     CStatic m_picture;
     bool m_bCloseAllowed = false;
-    int32_t m_nFailedPaintIndex = -1;  // the picture whose failed paint was last reported
     bool m_bNothingToShow = false;
     SlideView* m_pView = nullptr;  // from OnInitDialog until the window goes
 };
