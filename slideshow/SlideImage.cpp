@@ -98,17 +98,18 @@ bool Decode(const GdiplusApi* api, const std::wstring& path, DecodedPicture* pic
         width != expected.width || height != expected.height)
         return false;
 
-    // Pictures with alpha become 32-bit DIBs, the others 24-bit ones: GDI+ then copies
-    // their rows as they are instead of converting every pixel.
+    // Every picture becomes a 32-bit DIB, the screen's own format: each frame is then
+    // copied to the window without converting its pixels (24-bit ones took twice as
+    // long). The colours are the same; the fourth byte is alpha or unused.
     const bool alpha = HasAlpha(api, image);
-    const PixelFormat format = alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB;
-    const UINT stride = alpha ? width * 4 : (width * 3 + 3) & ~3u;
+    const PixelFormat format = alpha ? PixelFormat32bppARGB : PixelFormat32bppRGB;
+    const UINT stride = width * 4;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = static_cast<LONG>(width);
     info.bmiHeader.biHeight = -static_cast<LONG>(height);
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = alpha ? 32 : 24;
+    info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));

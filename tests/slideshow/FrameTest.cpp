@@ -49,10 +49,61 @@ private:
     void* m_bits = nullptr;
 };
 
+// The way every draw decoded its picture before pictures were kept: GDI+ read the file
+// into a 24-bit DIB, or a 32-bit one premultiplied for pictures with alpha.
+class DecodeAsBefore {
+public:
+    DecodeAsBefore() {
+        HMODULE gdiplus = GetModuleHandleW(L"gdiplus.dll");  // loaded by a GdiplusUser
+        m_fromFile = reinterpret_cast<decltype(m_fromFile)>(
+            reinterpret_cast<void*>(GetProcAddress(gdiplus, "GdipCreateBitmapFromFile")));
+    }
+    bool Load(const GdiplusApi* api, const std::wstring& path, DecodedPicture* picture) const {
+        using namespace Gdiplus;
+        GpBitmap* image = nullptr;
+        if (path.empty() || !m_fromFile || m_fromFile(path.c_str(), &image) != Ok || !image) return false;
+        UINT width = 0, height = 0;
+        api->getImageWidth(image, &width);
+        api->getImageHeight(image, &height);
+        PixelFormat format = 0;
+        UINT flags = 0;
+        api->getImagePixelFormat(image, &format);
+        api->getImageFlags(image, &flags);
+        const bool alpha = (format & (PixelFormatAlpha | PixelFormatPAlpha)) != 0 || (flags & ImageFlagsHasAlpha) != 0;
+        BITMAPINFO info = {};
+        info.bmiHeader = {sizeof info.bmiHeader, LONG(width), -LONG(height), 1, WORD(alpha ? 32 : 24), BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        picture->bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        GpRect all(0, 0, INT(width), INT(height));
+        BitmapData data = {};
+        data.Width = width;
+        data.Height = height;
+        data.Stride = INT(alpha ? width * 4 : (width * 3 + 3) & ~3u);
+        data.PixelFormat = alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB;
+        data.Scan0 = bits;
+        const bool read = api->bitmapLockBits(image, &all, ImageLockModeRead | ImageLockModeUserInputBuf,
+                                              data.PixelFormat, &data) == Ok;
+        if (read) api->bitmapUnlockBits(image, &data);
+        api->disposeImage(image);
+        if (!read) return false;
+        uint8_t* pixel = static_cast<uint8_t*>(bits);
+        for (size_t i = 0; alpha && i < size_t(width) * height; ++i, pixel += 4)
+            for (int c = 0; c < 3; ++c) pixel[c] = static_cast<uint8_t>(pixel[c] * pixel[3] / 255);
+        picture->width = int(width);
+        picture->height = int(height);
+        picture->alpha = alpha;
+        return true;
+    }
+
+private:
+    decltype(&Gdiplus::DllExports::GdipCreateBitmapFromFile) m_fromFile = nullptr;
+};
+
 // One frame's draw, the old way: load and decode the file, draw, let it go.
 void DrawLoadingEachTime(const GdiplusApi* api, HDC dc, const std::wstring& path, int x) {
     DecodedPicture picture;
-    if (LoadPicture(api, path, &picture)) DrawPicture(dc, picture, x, 0, SlideView::kWidth, SlideView::kHeight);
+    if (DecodeAsBefore().Load(api, path, &picture))
+        DrawPicture(dc, picture, x, 0, SlideView::kWidth, SlideView::kHeight);
 }
 
 void DrawFromCache(const GdiplusApi* api, SlideCache* cache, HDC dc, const std::wstring& path, int x) {
