@@ -15,7 +15,7 @@
 #include "slideshow/SlideCache.h"
 
 // Posted to the dialog when a picture failed that was not reported yet.
-const UINT kReportFailureMessage = WM_APP + 17;
+const UINT kReportFailureMessage = WM_APP + 1;
 
 class SlideView : NonCopyable {
 public:
