@@ -2,9 +2,10 @@
 # Benchmark: the pace of a slide animation of Pixavon.dll (x86_64 build, under wine64 on
 # an Xvfb screen) with the demo slides. Each of RUNS switches by hand (default 10,
 # alternately next and back) is timed from the start of its animation thread to its
-# end: 18 steps with 20 ms waits (360 ms) plus the final frame and the icons, each
-# frame loading and decoding two pictures. Prints each run, the median and the time
-# each step takes beyond its wait. Display: KESTRANE_DISPLAY (default :77).
+# end: 18 steps with 20 ms waits (360 ms) plus the final frame and the icons, drawn
+# from the two pictures decoded at the animation's start. Prints each run, and the
+# minimum, median and maximum of the runs, whole and per step beyond the step's wait.
+# Display: KESTRANE_DISPLAY (default :77).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${RUNS:-10}

@@ -89,11 +89,15 @@ int32_t MyAES::CheckHeader(const char* passphrase, const char* path) {
 
 int32_t MyAES::CheckCall(const char* source, const char* destination) const {
     if (source == nullptr || destination == nullptr) return kLockwrenNullArgument;
+    // Writing the destination would destroy the source before it is read.
+    if (lockwren::SameFile(source, destination)) return kLockwrenFileError;
+    return CheckSource(source);
+}
+
+int32_t MyAES::CheckSource(const char* source) const {
     if (lockwren::AvailablePhysicalMemory() <= 2 * static_cast<uint64_t>(m_nChunkSize) + 16) {
         return kLockwrenLowMemory;
     }
-    // Writing the destination would destroy the source before it is read.
-    if (lockwren::SameFile(source, destination)) return kLockwrenFileError;
     uint64_t length = 0;
     if (lockwren::FileLength(source, &length) && length >= kFormatLimit) return kLockwrenTooLarge;
     return kLockwrenOk;

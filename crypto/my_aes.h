@@ -16,6 +16,7 @@
 #undef DecryptFile
 #endif
 
+#include <cstddef>
 #include <cstdint>
 
 // Results of the file operations and of the Lockwren exports.
@@ -42,6 +43,24 @@ enum LockwrenCode : int32_t {
 // English meaning of a code, for tools and diagnostics.
 const char* LockwrenCodeText(int32_t code);
 
+// Decrypted bytes held in memory only (never in a file); wiped when released.
+class PlainText {
+public:
+    PlainText() = default;
+    ~PlainText() { Release(); }
+    PlainText(const PlainText&) = delete;
+    PlainText& operator=(const PlainText&) = delete;
+    const char* data() const { return reinterpret_cast<const char*>(m_data); }
+    size_t size() const { return m_size; }
+    void Release();
+
+private:
+    friend class MyAES;
+    uint8_t* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
 class MyAES {
 public:
     static const int32_t kChunkSize = 133120;
@@ -60,9 +79,15 @@ public:
     int32_t WriteHeader(const char* path);
     int32_t EncryptFile(const char* source, const char* destination, const char* passphrase);
     int32_t DecryptFile(const char* source, const char* destination, const char* passphrase);
+    // As DecryptFile, into memory: on success plain holds the plaintext, otherwise it is
+    // empty. The result codes are DecryptFile's.
+    int32_t DecryptToMemory(const char* source, const char* passphrase, PlainText* plain);
 
 private:
     int32_t CheckCall(const char* source, const char* destination) const;
+    int32_t CheckSource(const char* source) const;
+    // The decryption behind DecryptFile (destination set) and DecryptToMemory (plain set).
+    int32_t Decrypt(const char* source, const char* destination, PlainText* plain, const char* passphrase);
     void MakeKeyText(const char* passphrase);
     int32_t CopyFile(const char* source, const char* destination) const;
     // Appends the encrypted body to a destination that holds the header; the caller

@@ -1,5 +1,8 @@
 // Decryption side of MyAES. Everything it needs from the encryption side lives in
 // other files, so a decrypt-only program links none of the encryption code.
+#include <cstdlib>
+#include <cstring>
+
 #include "call_resources.h"
 #include "cipher_context.h"
 #include "file_system.h"
@@ -71,11 +74,32 @@ bool FinalPaddingIntact(FILE* in, const CipherContext* ctx, uint64_t body, const
 
 }  // namespace
 
+void PlainText::Release() {
+    SecureWipe(m_data, m_capacity);
+    std::free(m_data);
+    m_data = nullptr;
+    m_size = 0;
+    m_capacity = 0;
+}
+
 int32_t MyAES::DecryptFile(const char* source, const char* destination, const char* passphrase) {
     if (passphrase == nullptr) return kLockwrenNullArgument;
-    int32_t code = CheckCall(source, destination);
+    const int32_t code = CheckCall(source, destination);
     if (code != kLockwrenOk) return code;
-    code = CheckHeader(passphrase, source);
+    return Decrypt(source, destination, nullptr, passphrase);
+}
+
+int32_t MyAES::DecryptToMemory(const char* source, const char* passphrase, PlainText* plain) {
+    if (plain == nullptr) return kLockwrenNullArgument;
+    plain->Release();
+    if (source == nullptr || passphrase == nullptr) return kLockwrenNullArgument;
+    const int32_t code = CheckSource(source);
+    if (code != kLockwrenOk) return code;
+    return Decrypt(source, nullptr, plain, passphrase);
+}
+
+int32_t MyAES::Decrypt(const char* source, const char* destination, PlainText* plain, const char* passphrase) {
+    int32_t code = CheckHeader(passphrase, source);
     if (code != kLockwrenOk) return code;
 
     uint64_t length = 0;
@@ -104,7 +128,18 @@ int32_t MyAES::DecryptFile(const char* source, const char* destination, const ch
     if (std::fseek(in.get(), kHeaderSize, SEEK_SET) != 0) return kLockwrenFileError;
 
     StdFile out;
-    if (!out.Open(destination, "wb", true)) return kLockwrenFileError;
+    if (plain) {
+        // The whole plaintext fits in the body's length: it is never moved (and so never
+        // left behind in freed memory).
+        plain->m_capacity = static_cast<size_t>(body) + 1;
+        plain->m_data = static_cast<uint8_t*>(std::malloc(plain->m_capacity));
+        if (plain->m_data == nullptr) {
+            plain->m_capacity = 0;
+            return kLockwrenNoBuffers;
+        }
+    } else if (!out.Open(destination, "wb", true)) {
+        return kLockwrenFileError;
+    }
     for (uint64_t i = 0; i < plan.chunks; ++i) {
         const bool last = i + 1 == plan.chunks;
         const size_t readLength = last ? plan.lastRead : chunk;
@@ -119,9 +154,19 @@ int32_t MyAES::DecryptFile(const char* source, const char* destination, const ch
             break;
         }
         if (last && !PaddingMatches(output.get() + readLength, plan.pad)) break;
-        code = kLockwrenFileError;
-        if (std::fwrite(output.get(), 1, writeLength, out.get()) != writeLength) break;
         code = kLockwrenOk;
+        if (plain) {
+            std::memcpy(plain->m_data + plain->m_size, output.get(), writeLength);
+            plain->m_size += writeLength;
+        } else if (std::fwrite(output.get(), 1, writeLength, out.get()) != writeLength) {
+            code = kLockwrenFileError;
+            break;
+        }
+    }
+    SecureWipe(output.get(), chunk + 16);
+    if (plain) {
+        if (code != kLockwrenOk) plain->Release();
+        return code;
     }
     if (!out.Close() && code == kLockwrenOk) code = kLockwrenFileError;
     if (code != kLockwrenOk) lockwren::RemoveFile(destination);

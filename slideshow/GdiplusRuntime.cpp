@@ -13,7 +13,7 @@ bool Resolve(HMODULE module, const char* name, T* function) {
 
 bool ResolveAll(HMODULE module, GdiplusApi* api) {
     return Resolve(module, "GdiplusStartup", &api->startup) && Resolve(module, "GdiplusShutdown", &api->shutdown) &&
-           Resolve(module, "GdipCreateBitmapFromFile", &api->createBitmapFromFile) &&
+           Resolve(module, "GdipCreateBitmapFromStream", &api->createBitmapFromStream) &&
            Resolve(module, "GdipGetImageWidth", &api->getImageWidth) &&
            Resolve(module, "GdipGetImageHeight", &api->getImageHeight) &&
            Resolve(module, "GdipGetImagePixelFormat", &api->getImagePixelFormat) &&

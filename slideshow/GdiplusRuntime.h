@@ -16,7 +16,7 @@
 struct GdiplusApi {
     decltype(&Gdiplus::GdiplusStartup) startup;
     decltype(&Gdiplus::GdiplusShutdown) shutdown;
-    decltype(&Gdiplus::DllExports::GdipCreateBitmapFromFile) createBitmapFromFile;
+    decltype(&Gdiplus::DllExports::GdipCreateBitmapFromStream) createBitmapFromStream;
     decltype(&Gdiplus::DllExports::GdipGetImageWidth) getImageWidth;
     decltype(&Gdiplus::DllExports::GdipGetImageHeight) getImageHeight;
     decltype(&Gdiplus::DllExports::GdipGetImagePixelFormat) getImagePixelFormat;

@@ -17,6 +17,10 @@ int32_t __cdecl showWindow() {
         delete dialog;
         return 0;
     }
-    dialog->ShowWindow(SW_SHOW);
+    // With nothing to show the window is not left behind, empty, after the message.
+    if (dialog->NothingToShow())
+        dialog->CloseWithoutPictures();
+    else
+        dialog->ShowWindow(SW_SHOW);
     return 0;
 }

@@ -19,6 +19,12 @@ public:
     void ShowPrevious();
     void ResumeArrows();
 
+    // After OnInitDialog: true when there is no picture to show (the message was shown
+    // and the caller's loop asked to quit).
+    bool NothingToShow() const { return m_bNothingToShow; }
+    // Destroys the window of a dialog with nothing to show; the object goes with it.
+    void CloseWithoutPictures();
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void PostNcDestroy() override;
@@ -44,6 +50,6 @@ private:
     CStatic2 m_wndClose;
     CStatic m_picture;
     bool m_bCloseAllowed = false;
-    int32_t m_nFailedPaintIndex = -1;  // the picture whose failed paint was last reported
+    bool m_bNothingToShow = false;
     SlideView* m_pView = nullptr;  // from OnInitDialog until the window goes
 };

@@ -35,7 +35,6 @@ DWORD WINAPI SlideThread(void* parameter) {
     SlideJob* job = static_cast<SlideJob*>(parameter);
     const HMODULE module = job->module;
     Animate(job->view, job->next);
-    job->view->RemoveWorker(GetCurrentThreadId());
     job->view->Release();
     delete job;
     FreeLibraryAndExitThread(module, 0);
@@ -54,17 +53,13 @@ bool StartSlideAnimation(SlideView* view, bool next) {
         return false;
     }
     view->AddRef();
-    // Registered before it runs, so that a window going at once still reaches its boxes.
-    DWORD threadId = 0;
-    HANDLE thread = CreateThread(nullptr, 0, &SlideThread, job, CREATE_SUSPENDED, &threadId);
+    HANDLE thread = CreateThread(nullptr, 0, &SlideThread, job, 0, nullptr);
     if (!thread) {
         view->Release();
         delete job;
         FreeLibrary(module);
         return false;
     }
-    view->AddWorker(threadId);
-    ResumeThread(thread);
     CloseHandle(thread);
     return true;
 }

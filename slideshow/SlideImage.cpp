@@ -4,18 +4,11 @@
 
 #include "framework/Handles.h"
 #include "slideshow/GdiplusRuntime.h"
+#include "slideshow/PictureHeader.h"
 
 namespace {
 
 using namespace Gdiplus;
-
-// A decoded picture as a top-down DIB section: 32 bits with premultiplied alpha, or 24.
-struct DecodedPicture {
-    ScopedBitmap bitmap;
-    int width = 0;
-    int height = 0;
-    bool alpha = false;
-};
 
 class ScopedImage : NonCopyable {
 public:
@@ -45,26 +38,78 @@ void Premultiply(uint8_t* pixels, size_t count) {
     }
 }
 
+// The file's bytes in movable global memory, the form a stream on memory takes.
+HGLOBAL ReadFileBytes(const std::wstring& path) {
+    ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size = {};
+    if (!file.valid() || !GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 ||
+        static_cast<uint64_t>(size.QuadPart) > kMaxPictureFileBytes)
+        return nullptr;
+    const DWORD length = static_cast<DWORD>(size.QuadPart);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, length);
+    if (!memory) return nullptr;
+    void* bytes = GlobalLock(memory);
+    DWORD read = 0;
+    const bool whole = bytes && ReadFile(file.get(), bytes, length, &read, nullptr) && read == length;
+    if (bytes) GlobalUnlock(memory);
+    if (whole) return memory;
+    GlobalFree(memory);
+    return nullptr;
+}
+
+// The header's size, checked before anything is decoded.
+bool HeaderAllows(HGLOBAL memory, PictureSize* size) {
+    const void* bytes = GlobalLock(memory);
+    if (!bytes) return false;
+    const bool allowed = ReadPictureSize(static_cast<const uint8_t*>(bytes), GlobalSize(memory), size) &&
+                         PictureSizeAllowed(*size);
+    GlobalUnlock(memory);
+    return allowed;
+}
+
+class ScopedStream : NonCopyable {
+public:
+    ScopedStream() = default;
+    ~ScopedStream() {
+        if (m_stream) m_stream->Release();
+    }
+    IStream** put() { return &m_stream; }
+    IStream* get() const { return m_stream; }
+
+private:
+    IStream* m_stream = nullptr;
+};
+
 bool Decode(const GdiplusApi* api, const std::wstring& path, DecodedPicture* picture) {
+    HGLOBAL memory = ReadFileBytes(path);
+    if (!memory) return false;
+    ScopedStream stream;  // owns the memory from here
+    PictureSize expected;
+    if (!HeaderAllows(memory, &expected) || CreateStreamOnHGlobal(memory, TRUE, stream.put()) != S_OK) {
+        if (!stream.get()) GlobalFree(memory);
+        return false;
+    }
     GpBitmap* image = nullptr;
-    if (api->createBitmapFromFile(path.c_str(), &image) != Ok || !image) return false;
+    if (api->createBitmapFromStream(stream.get(), &image) != Ok || !image) return false;
     ScopedImage owner(api, image);
     UINT width = 0, height = 0;
-    if (api->getImageWidth(image, &width) != Ok || api->getImageHeight(image, &height) != Ok || width == 0 ||
-        height == 0 || width > 0x4000 || height > 0x4000)
+    if (api->getImageWidth(image, &width) != Ok || api->getImageHeight(image, &height) != Ok ||
+        width != expected.width || height != expected.height)
         return false;
 
-    // Pictures with alpha become 32-bit DIBs, the others 24-bit ones: GDI+ then copies
-    // their rows as they are instead of converting every pixel.
+    // Every picture becomes a 32-bit DIB, the screen's own format: each frame is then
+    // copied to the window without converting its pixels (24-bit ones took twice as
+    // long). The colours are the same; the fourth byte is alpha or unused.
     const bool alpha = HasAlpha(api, image);
-    const PixelFormat format = alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB;
-    const UINT stride = alpha ? width * 4 : (width * 3 + 3) & ~3u;
+    const PixelFormat format = alpha ? PixelFormat32bppARGB : PixelFormat32bppRGB;
+    const UINT stride = width * 4;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = static_cast<LONG>(width);
     info.bmiHeader.biHeight = -static_cast<LONG>(height);
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = alpha ? 32 : 24;
+    info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
@@ -92,23 +137,29 @@ bool Decode(const GdiplusApi* api, const std::wstring& path, DecodedPicture* pic
 
 }  // namespace
 
-bool DrawPictureFile(const GdiplusApi* api, HWND target, const std::wstring& path, int x, int y, int width,
-                     int height) {
-    DecodedPicture picture;
-    if (!api || !Decode(api, path, &picture)) return false;
+bool LoadPicture(const GdiplusApi* api, const std::wstring& path, DecodedPicture* picture) {
+    return api && !path.empty() && Decode(api, path, picture);
+}
+
+void DrawPicture(HDC dc, const DecodedPicture& picture, int x, int y, int width, int height) {
     if (width == 0) width = picture.width;
     if (height == 0) height = picture.height;
-
-    WindowDC window(target);
-    if (!window.get()) return true;
-    MemoryDC memory(window.get());
+    MemoryDC memory(dc);
     ScopedSelect select(memory.get(), picture.bitmap.get());
     if (picture.alpha) {
         BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        GdiAlphaBlend(window.get(), x, y, width, height, memory.get(), 0, 0, picture.width, picture.height, blend);
+        GdiAlphaBlend(dc, x, y, width, height, memory.get(), 0, 0, picture.width, picture.height, blend);
     } else {
-        SetStretchBltMode(window.get(), COLORONCOLOR);
-        StretchBlt(window.get(), x, y, width, height, memory.get(), 0, 0, picture.width, picture.height, SRCCOPY);
+        SetStretchBltMode(dc, COLORONCOLOR);
+        StretchBlt(dc, x, y, width, height, memory.get(), 0, 0, picture.width, picture.height, SRCCOPY);
     }
+}
+
+bool DrawPictureFile(const GdiplusApi* api, HWND target, const std::wstring& path, int x, int y, int width,
+                     int height) {
+    DecodedPicture picture;
+    if (!LoadPicture(api, path, &picture)) return false;
+    WindowDC window(target);
+    if (window.get()) DrawPicture(window.get(), picture, x, y, width, height);
     return true;
 }

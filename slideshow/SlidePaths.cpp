@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "framework/Module.h"
 
 namespace {
@@ -35,6 +37,24 @@ const std::wstring& GetProgramFolder() {
     return folder;
 }
 
-std::wstring PicturePath(const std::wstring& name) { return GetProgramFolder() + L"\\images\\" + name; }
+bool PictureNameAllowed(const std::wstring& name) {
+    if (name.empty() || name[0] == L'\\' || name[0] == L'/' || name.find(L':') != std::wstring::npos) return false;
+    // No component may lead out of the folder.
+    size_t begin = 0;
+    for (;;) {
+        const size_t end = name.find_first_of(L"\\/", begin);
+        const std::wstring part = name.substr(begin, end == std::wstring::npos ? std::wstring::npos : end - begin);
+        // Windows drops trailing dots and spaces, so a component of dots and spaces only
+        // (two dots or more) may lead up as ".." does.
+        if (part.find_first_not_of(L". ") == std::wstring::npos && std::count(part.begin(), part.end(), L'.') >= 2)
+            return false;
+        if (end == std::wstring::npos) return true;
+        begin = end + 1;
+    }
+}
+
+std::wstring PicturePath(const std::wstring& name) {
+    return PictureNameAllowed(name) ? GetProgramFolder() + L"\\images\\" + name : std::wstring();
+}
 
 std::wstring IconPath(const wchar_t* file) { return GetProgramFolder() + L"\\icons\\" + file; }

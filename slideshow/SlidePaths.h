@@ -9,6 +9,10 @@ const std::string& GetLibraryFolder();
 // The host program's folder.
 const std::wstring& GetProgramFolder();
 
+// A picture name stays inside the images folder: not empty, not absolute (no leading
+// slash or backslash, no drive or stream colon) and without ".." components.
+bool PictureNameAllowed(const std::wstring& name);
+// The picture's path, or empty for a name that is not allowed.
 std::wstring PicturePath(const std::wstring& name);
 // file: "close.png", "left.png" or "right.png".
 std::wstring IconPath(const wchar_t* file);

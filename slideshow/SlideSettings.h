@@ -1,5 +1,5 @@
 // The slideshow's settings: an encrypted INI file "sys_window.ini" beside the library,
-// decrypted for reading into "sys_window_temp.ini" in the same folder.
+// decrypted into memory only and read there.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,7 @@ const int32_t kMinSwitchTime = 1;
 const int32_t kMaxSwitchTime = 2147483;  // USER_TIMER_MAXIMUM in seconds
 
 // Reads the settings of the narrow (ANSI code page) folder under passphrase. Anything
-// missing, unreadable or not encrypted under the passphrase leaves the defaults. The
-// temporary file is removed before decrypting (a leftover of an earlier run is never
-// read) and again afterwards, whatever happened.
+// missing, unreadable or not encrypted under the passphrase leaves the defaults. Nothing
+// is written to the folder; a decrypted "sys_window_temp.ini" left there by an older
+// version is removed and never read.
 SlideSettings ReadSlideSettings(const std::string& folder, const char* passphrase);

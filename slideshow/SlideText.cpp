@@ -2,26 +2,20 @@
 
 #include <cwctype>
 
-namespace {
-void Trim(std::wstring* text) {
-    size_t end = text->size();
-    while (end > 0 && std::iswspace((*text)[end - 1])) --end;
-    size_t begin = 0;
-    while (begin < end && std::iswspace((*text)[begin])) ++begin;
-    *text = text->substr(begin, end - begin);
-}
-}  // namespace
-
+// One pass over the text: the pieces are cut by position, never by erasing the front of
+// the text (which made long lists take quadratic time).
 void SplitText(std::wstring text, wchar_t separator, std::vector<std::wstring>* list) {
-    Trim(&text);
-    while (!text.empty()) {
-        const size_t at = text.find(separator);
-        if (at == std::wstring::npos) {
-            list->push_back(text);
+    size_t begin = 0, end = text.size();
+    while (end > begin && std::iswspace(text[end - 1])) --end;
+    for (;;) {
+        while (begin < end && std::iswspace(text[begin])) ++begin;
+        if (begin >= end) return;
+        const size_t at = text.find(separator, begin);
+        if (at == std::wstring::npos || at >= end) {
+            list->push_back(text.substr(begin, end - begin));
             return;
         }
-        list->push_back(text.substr(0, at));
-        text.erase(0, at + 1);
-        Trim(&text);
+        list->push_back(text.substr(begin, at - begin));
+        begin = at + 1;
     }
 }

@@ -1,21 +1,11 @@
 #include "slideshow/SlideView.h"
 
-#include <algorithm>
-
 #include "framework/App.h"
-#include "slideshow/SlideImage.h"
 #include "slideshow/SlidePaths.h"
 #include "slideshow/SlideState.h"
 
 namespace {
 const wchar_t kLoadFailed[] = L"***加载资源图片失败!";
-
-BOOL CALLBACK CloseMessageBox(HWND hwnd, LPARAM) {
-    wchar_t name[16] = {};
-    GetClassNameW(hwnd, name, 16);
-    if (lstrcmpW(name, L"#32770") == 0) PostMessageW(hwnd, WM_CLOSE, 0, 0);
-    return TRUE;
-}
 }  // namespace
 
 SlideView::SlideView(HWND dialog, HWND picture, HWND closeIcon)
@@ -43,80 +33,80 @@ RECT SlideView::RightArea() const {
     return m_rcRight;
 }
 
-bool SlideView::DrawPictureLocked(HWND target, const std::wstring& path, int x, int y, int width, int height) {
-    if (!target) return true;
-    return DrawPictureFile(m_gdiplus.api(), target, path, x, y, width, height);
+void SlideView::DrawLocked(SlideCache& cache, HWND target, const std::wstring& path, const std::wstring& name,
+                           int x, int y, int width, int height) {
+    if (!target) return;
+    const DecodedPicture* picture = cache.Get(m_gdiplus.api(), path);
+    if (!picture) {
+        ReportFailure(name);
+        return;
+    }
+    WindowDC window(target);
+    if (window.get()) DrawPicture(window.get(), *picture, x, y, width, height);
 }
 
-bool SlideView::DrawSlideLocked(int index, int x) {
+void SlideView::DrawSlideLocked(int index, int x) {
     const SlideShowState& slides = Slides();
-    if (index < 0 || index >= slides.Count()) return true;
-    return DrawPictureLocked(m_hPicture, PicturePath(slides.pictures[static_cast<size_t>(index)]), x, 0, kWidth,
-                             kHeight);
+    if (index < 0 || index >= slides.Count()) return;
+    const std::wstring& name = slides.pictures[static_cast<size_t>(index)];
+    DrawLocked(m_slides, m_hPicture, PicturePath(name), L"images\\" + name, x, 0, kWidth, kHeight);
 }
 
-void SlideView::ReportLoadFailures(int failures) const {
-    for (int i = 0; i < failures && !Stopped(); ++i) AfxMessageBox(m_hDialog, kLoadFailed, MB_OK);
-}
-
-int SlideView::DrawSlideAt(int index, int x, bool report) {
-    int failures = 0;
+void SlideView::ReportFailure(const std::wstring& name) {
     {
-        ScopedLock frame(FrameLock());
-        if (Stopped()) return 0;
-        failures += DrawSlideLocked(index, x) ? 0 : 1;
+        ScopedLock lock(m_lock);
+        if (Stopped() || !m_reported.insert(name).second) return;
+        ++m_nUnshown;
     }
-    if (report) ReportLoadFailures(failures);
-    return failures;
+    // The window's thread shows the box, and only while the window is there: a message
+    // to a window that is gone is dropped.
+    PostMessageW(m_hDialog, kReportFailureMessage, 0, 0);
 }
 
-int SlideView::DrawIcons(bool report) {
-    int failures = 0;
-    {
-        ScopedLock frame(FrameLock());
-        if (Stopped()) return 0;
-        failures += DrawPictureLocked(m_hCloseIcon, IconPath(L"close.png"), 0, 0, 0, 0) ? 0 : 1;
-        const RECT left = LeftArea(), right = RightArea();
-        // Not before the layout has placed the arrow areas.
-        if (Slides().Count() >= 2 && !IsRectEmpty(&right)) {
-            if (bShowLeft && !DrawPictureLocked(m_hDialog, IconPath(L"left.png"), left.left, left.top, 0, 0))
-                ++failures;
-            if (bShowRight && !DrawPictureLocked(m_hDialog, IconPath(L"right.png"), right.left, right.top, 0, 0))
-                ++failures;
+void SlideView::ShowReportedFailures() {
+    // The open box's own loop shows the others when it is answered.
+    if (m_bBoxOpen) return;
+    m_bBoxOpen = true;
+    for (;;) {
+        {
+            ScopedLock lock(m_lock);
+            if (Stopped() || m_nUnshown == 0) break;
+            --m_nUnshown;
         }
+        // The window going while the box is open takes the box with it (it owns it).
+        AfxMessageBox(m_hDialog, kLoadFailed, MB_OK);
     }
-    if (report) ReportLoadFailures(failures);
-    return failures;
+    m_bBoxOpen = false;
+}
+
+void SlideView::DrawSlideAt(int index, int x) {
+    ScopedLock frame(FrameLock());
+    if (!Stopped()) DrawSlideLocked(index, x);
+}
+
+void SlideView::DrawIcons() {
+    ScopedLock frame(FrameLock());
+    if (Stopped()) return;
+    DrawLocked(m_icons, m_hCloseIcon, IconPath(L"close.png"), L"icons\\close.png", 0, 0, 0, 0);
+    const RECT left = LeftArea(), right = RightArea();
+    // Not before the layout has placed the arrow areas.
+    if (Slides().Count() < 2 || IsRectEmpty(&right)) return;
+    if (bShowLeft) DrawLocked(m_icons, m_hDialog, IconPath(L"left.png"), L"icons\\left.png", left.left, left.top, 0, 0);
+    if (bShowRight)
+        DrawLocked(m_icons, m_hDialog, IconPath(L"right.png"), L"icons\\right.png", right.left, right.top, 0, 0);
 }
 
 bool SlideView::DrawStep(bool next, int x) {
-    int failures = 0;
-    {
-        ScopedLock frame(FrameLock());
-        if (Stopped()) return false;
-        const int current = Slides().nCurrent.load();
-        failures += DrawSlideLocked(next ? current - 1 : current + 1, x) ? 0 : 1;
-        failures += DrawSlideLocked(current, next ? x + kWidth : x - kWidth) ? 0 : 1;
-    }
-    ReportLoadFailures(failures);
-    return !Stopped();
+    ScopedLock frame(FrameLock());
+    if (Stopped()) return false;
+    const int current = Slides().nCurrent.load();
+    DrawSlideLocked(next ? current - 1 : current + 1, x);
+    DrawSlideLocked(current, next ? x + kWidth : x - kWidth);
+    return true;
 }
 
 void SlideView::Stop() {
-    {
-        ScopedLock frame(FrameLock());
-        m_bStopped = true;
-    }
+    ScopedLock frame(FrameLock());
     ScopedLock lock(m_lock);
-    for (DWORD worker : m_workers) EnumThreadWindows(worker, &CloseMessageBox, 0);
-}
-
-void SlideView::AddWorker(DWORD threadId) {
-    ScopedLock lock(m_lock);
-    m_workers.push_back(threadId);
-}
-
-void SlideView::RemoveWorker(DWORD threadId) {
-    ScopedLock lock(m_lock);
-    m_workers.erase(std::remove(m_workers.begin(), m_workers.end(), threadId), m_workers.end());
+    m_bStopped = true;
 }

@@ -1,6 +1,7 @@
 // Benchmark host for bench/slideshow.sh: loads lib\Pixavon.dll, shows the slides, then
 // switches by hand RUNS times (next, then back) and times each animation thread from
-// its start to its end. Prints one line per run and the median.
+// its start to its end. Prints one line per run, then the minimum, median and maximum
+// of the runs, whole and per step beyond the step's 20 ms wait.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -60,6 +61,18 @@ int wmain(int argc, wchar_t** argv) {
 
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
+    // What 18 waits of 20 ms take here without drawing anything: the floor of a step.
+    std::vector<double> waits;
+    for (int i = 0; i < 5; ++i) {
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        for (int step = 0; step < 18; ++step) Sleep(20);
+        QueryPerformanceCounter(&end);
+        waits.push_back(1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart);
+    }
+    std::sort(waits.begin(), waits.end());
+    std::printf("18 waits of 20 ms alone: median %.1f ms (%.2f ms per wait beyond 20 ms)\n", waits[2],
+                (waits[2] - 360.0) / 18.0);
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         const std::set<DWORD> before = Threads();
@@ -79,9 +92,12 @@ int wmain(int argc, wchar_t** argv) {
         Pump(200);
     }
     std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    std::printf("median %.1f ms for 18 steps (360 ms of waits): %.1f ms per step beyond the wait\n", median,
-                (median - 360.0) / 18.0);
+    const double least = times.front(), median = times[times.size() / 2], most = times.back();
+    // 18 steps of 20 ms waits; the last frame and the icons count with the steps.
+    auto perStep = [](double ms) { return (ms - 360.0) / 18.0; };
+    std::printf("animation (18 steps, 360 ms of waits): min %.1f, median %.1f, max %.1f ms\n", least, median, most);
+    std::printf("per step beyond the 20 ms wait: min %.2f, median %.2f, max %.2f ms\n", perStep(least),
+                perStep(median), perStep(most));
     PostMessageW(window, WM_COMMAND, 5002, 0);
     Pump(300);
     return 0;

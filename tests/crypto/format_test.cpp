@@ -72,7 +72,40 @@ TEST_P(FileLayout, SizesHeadersBodiesAndRoundTrip) {
         MyAES reader;
         ASSERT_EQ(0, reader.DecryptFile(encPath.c_str(), backPath.c_str(), kPass));
         EXPECT_TRUE(ReadFile(backPath) == plain);
+        PlainText memory;
+        ASSERT_EQ(0, reader.DecryptToMemory(encPath.c_str(), kPass, &memory));
+        EXPECT_TRUE(Bytes(memory.data(), memory.data() + memory.size()) == plain);
     }
+}
+
+// Into memory, every refusal of DecryptFile gives the same code and leaves nothing.
+TEST(FileFormat, DecryptToMemoryRefusesAsDecryptFile) {
+    const std::string folder = FreshFolder();
+    const std::string plainPath = Join(folder, "plain.bin"), encPath = Join(folder, "enc.bin"),
+                      cutPath = Join(folder, "cut.bin"), outPath = Join(folder, "out.bin");
+    WriteFile(plainPath, Pattern(5000, 7));
+    MyAES aes;
+    ASSERT_EQ(0, aes.EncryptFile(plainPath.c_str(), encPath.c_str(), kPass));
+    Bytes cut = ReadFile(encPath);
+    cut.resize(cut.size() - 16);
+    WriteFile(cutPath, cut);
+    struct Call {
+        const char* source;
+        const char* passphrase;
+    };
+    const std::string missing = Join(folder, "missing.bin");
+    for (const Call& call : {Call{encPath.c_str(), "wrong"}, Call{plainPath.c_str(), kPass}, Call{cutPath.c_str(), kPass},
+                             Call{missing.c_str(), kPass}, Call{nullptr, kPass}, Call{encPath.c_str(), nullptr}}) {
+        SCOPED_TRACE(call.source ? call.source : "(null)");
+        MyAES reader;
+        const int32_t expected = reader.DecryptFile(call.source, outPath.c_str(), call.passphrase);
+        EXPECT_NE(0, expected);
+        PlainText memory;
+        EXPECT_EQ(expected, reader.DecryptToMemory(call.source, call.passphrase, &memory));
+        EXPECT_EQ(0u, memory.size());
+        EXPECT_EQ(nullptr, memory.data());
+    }
+    EXPECT_EQ(kLockwrenNullArgument, aes.DecryptToMemory(encPath.c_str(), kPass, nullptr));
 }
 
 // Files written one chunk at a time for remainders 133105-133119 look like whole chunks

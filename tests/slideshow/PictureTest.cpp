@@ -71,42 +71,48 @@ TEST(SlidePictures, SmallPictureIsStretchedToTheWindow) {
         EXPECT_TRUE(ColourIs(host.Pixel(p.x, p.y), RGB(40, 60, 200), 4)) << p.x << "," << p.y;
 }
 
-// Answers every load-failure box of this process, counting those of other threads
-// (the animation's) apart from those of the window's own thread.
+// Watches the load-failure boxes of this process: counts them by thread (the window's
+// own or another), the most open at once, and answers them unless told not to.
 class BoxCloser {
 public:
-    BoxCloser() : m_thread([this] { Run(); }) {}
+    explicit BoxCloser(bool answer = true) : m_answer(answer), m_thread([this] { Run(); }) {}
     ~BoxCloser() {
         m_stop = true;
         m_thread.join();
     }
     int own() const { return m_own; }
     int workers() const { return m_workers; }
+    int mostOpen() const { return m_mostOpen; }
+    int openNow() const { return static_cast<int>(MessageBoxesWithText(kLoadFailed).size()); }
     std::wstring caption() const { return m_caption; }
 
 private:
     void Run() {
-        std::vector<HWND> answered;
+        std::vector<HWND> seen;
         while (!m_stop) {
-            for (HWND box : MessageBoxesWithText(kLoadFailed)) {
+            const std::vector<HWND> open = MessageBoxesWithText(kLoadFailed);
+            if (static_cast<int>(open.size()) > m_mostOpen) m_mostOpen = static_cast<int>(open.size());
+            for (HWND box : open) {
                 bool known = false;
-                for (HWND a : answered) known = known || a == box;
+                for (HWND a : seen) known = known || a == box;
                 if (known) continue;
-                answered.push_back(box);
+                seen.push_back(box);
                 if (m_caption.empty()) m_caption = BoxCaption(box);
                 if (GetWindowThreadProcessId(box, nullptr) == m_uiThread)
                     ++m_own;
                 else
                     ++m_workers;
-                PostMessageW(box, WM_COMMAND, IDOK, 0);
+                if (m_answer) PostMessageW(box, WM_COMMAND, IDOK, 0);
             }
             Sleep(5);
         }
     }
+    const bool m_answer;
     const DWORD m_uiThread = GetCurrentThreadId();
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_own{0};
     std::atomic<int> m_workers{0};
+    std::atomic<int> m_mostOpen{0};
     std::wstring m_caption;
     std::thread m_thread;
 };
@@ -127,36 +133,70 @@ TEST(SlidePictures, MissingPictureShowsTheBoxAndNothingBreaks) {
     EXPECT_FALSE(host.WindowGone());
 }
 
-TEST(SlidePictures, AnimationTriesTheMissingPictureAtEveryStep) {
+TEST(SlidePictures, MissingPictureIsReportedOnceForTheWindow) {
     BoxCloser closer;
     SlideshowHost host;
     ASSERT_TRUE(host.Show(SettingsText(60, "s1.jpg|missing.png")));
-    host.Command(ID_SHOW_NEXT);
-    // 18 steps and the last frame each draw the missing picture once.
-    PumpWhile([&] { return closer.workers() < 19; }, 8000);
-    PumpFor(500);
-    EXPECT_EQ(19, closer.workers());
-    EXPECT_GE(closer.own(), 1) << "the in-place paint before the animation";
+    // On to the missing picture and back, twice: 4 animations that each draw it 19 times.
+    for (int id : {ID_SHOW_NEXT, ID_SHOW_PREVIOUS, ID_SHOW_NEXT, ID_SHOW_PREVIOUS}) {
+        host.Command(id);
+        PumpFor(700);
+    }
+    PumpFor(300);
+    EXPECT_EQ(1, closer.own()) << "boxes for the missing picture";
+    EXPECT_EQ(0, closer.workers()) << "boxes shown by the animation threads";
     EXPECT_FALSE(host.WindowGone());
-    // Still usable: the left arrow area goes back to the first picture.
-    host.Command(ID_SHOW_PREVIOUS);
-    PumpFor(800);
     EXPECT_TRUE(ColourIs(host.Pixel(325, 100), kRed, 6));
 }
 
-TEST(SlidePictures, BrokenFileAndEmptyNameShowTheBox) {
+TEST(SlidePictures, EachFailingFileIsReportedOnceOneBoxAtATime) {
     BoxCloser closer;
     SlideshowHost host;
-    ASSERT_TRUE(host.Show(SettingsText(60, "s1.jpg||broken.jpg")));
-    host.Command(ID_SHOW_NEXT);  // to the empty name between the separators
-    PumpWhile([&] { return closer.workers() < 19; }, 8000);
+    // An empty name, a file that is no picture, and a name that leads out of images    // (to a picture that exists): three failures.
+    ASSERT_TRUE(host.Show(SettingsText(60, "s2.png||broken.jpg|..\\images\\s1.jpg")));
+    for (int i = 0; i < 3; ++i) {
+        host.Command(ID_SHOW_NEXT);
+        PumpFor(700);
+    }
+    PumpWhile([&] { return closer.own() < 3; }, 3000);
     PumpFor(300);
-    EXPECT_EQ(19, closer.workers());
-    host.Command(ID_SHOW_NEXT);  // from it to a file that is no picture: both fail
-    PumpWhile([&] { return closer.workers() < 57; }, 10000);
-    PumpFor(300);
-    EXPECT_EQ(57, closer.workers()) << "each animation draws each of its two pictures 19 times";
+    EXPECT_EQ(3, closer.own());
+    EXPECT_EQ(1, closer.mostOpen());
+    // The name with ".." was refused: what was drawn before stays.
+    EXPECT_TRUE(ColourIs(host.Pixel(325, 100), kGreen, 6));
     EXPECT_FALSE(host.WindowGone());
+}
+
+// Thousands of missing names, switches by hand and by the timer every second, nobody
+// answering the box: one box at a time, and the window still closes, taking its box
+// with it, with no box after it.
+TEST(SlidePictures, ListOfMissingPicturesClosesCleanly) {
+    BoxCloser watcher(false);
+    std::string names;
+    for (int i = 0; i < 5000; ++i) names += "missing" + std::to_string(i) + ".png|";
+    SlideshowHost host;
+    WriteEncryptedSettings(SlideshowHost::LibraryFolder(), SettingsText(1, names), KESTRANE_SLIDESHOW_PASSPHRASE);
+    host.CallShowWindow();
+    ASSERT_TRUE(host.window());
+    // This thread sits in the box's loop while it is open: the clicks and the close come
+    // from another thread, as they would from the user.
+    const HWND window = host.window();
+    std::thread user([window] {
+        for (int i = 0; i < 10; ++i) {
+            PostMessageW(window, WM_COMMAND, i % 3 == 2 ? ID_SHOW_PREVIOUS : ID_SHOW_NEXT, 0);
+            Sleep(100);
+        }
+        Sleep(2500);
+        PostMessageW(window, WM_COMMAND, IDC_CLOSE_ICON, 0);
+    });
+    const bool closed = PumpWhile([&] { return !host.WindowGone(); }, 15000);
+    user.join();
+    ASSERT_TRUE(closed) << "the window did not close";
+    EXPECT_EQ(1, watcher.mostOpen()) << "boxes open at once";
+    EXPECT_GE(watcher.own(), 1);
+    EXPECT_EQ(0, watcher.workers());
+    PumpFor(1500);
+    EXPECT_EQ(0, watcher.openNow()) << "a box stayed or came after the window was gone";
 }
 
 }  // namespace

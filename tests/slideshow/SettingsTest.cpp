@@ -2,6 +2,9 @@
 // never outlive the read nor be read when it was not written by it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <kestrane_settings.h>
 
 #include "SlideTestSupport.h"
@@ -130,18 +133,40 @@ TEST(Settings, LeftoverIsReplacedByThisRead) {
     EXPECT_FALSE(FileExists(folder + "\\sys_window_temp.ini"));
 }
 
-TEST(Settings, TemporaryFileThatCannotBeCreatedGivesDefaults) {
-    // A folder where the temporary file would go: it cannot be written, and the folder
-    // (not ours) is left alone.
+TEST(Settings, FolderNamedLikeTheOldTemporaryFileChangesNothing) {
+    // Older versions needed that name free to decrypt into; the folder (not ours) stays.
     const std::string folder = FreshFolder("settings");
     WriteEncryptedSettings(folder, kFull, kPassphrase);
     ASSERT_TRUE(CreateDirectoryA((folder + "\\sys_window_temp.ini").c_str(), nullptr));
     const SlideSettings settings = ReadSlideSettings(folder, kPassphrase);
-    EXPECT_TRUE(settings.images.empty());
-    EXPECT_EQ(3, settings.nSwitchTime);
-    EXPECT_EQ(-1, settings.button.x);
+    EXPECT_EQ((std::vector<std::wstring>{L"a.jpg", L"b.png", L"c.jpg"}), settings.images);
+    EXPECT_EQ(5, settings.nSwitchTime);
     const DWORD attributes = GetFileAttributesA((folder + "\\sys_window_temp.ini").c_str());
     EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
+}
+
+TEST(Settings, ReadingWritesNothingBesideTheSettings) {
+    const std::string folder = FreshFolder("settings");
+    WriteEncryptedSettings(folder, kFull, kPassphrase);
+    const std::vector<std::string> before = FolderNames(folder);
+    const SlideSettings settings = ReadSlideSettings(folder, kPassphrase);
+    EXPECT_EQ(3u, settings.images.size());
+    EXPECT_EQ(before, FolderNames(folder));
+}
+
+// Two readers at once once deleted each other's decrypted file and found no pictures.
+TEST(Settings, ThreadsReadingAtOnceAllFindThePictures) {
+    const std::string folder = FreshFolder("settings");
+    WriteEncryptedSettings(folder, kFull, kPassphrase);
+    std::atomic<int> empty{0};
+    auto reader = [&] {
+        for (int i = 0; i < 20; ++i)
+            if (ReadSlideSettings(folder, kPassphrase).images.size() != 3) ++empty;
+    };
+    std::thread first(reader), second(reader);
+    first.join();
+    second.join();
+    EXPECT_EQ(0, empty.load());
 }
 
 TEST(Settings, MissingFolderGivesDefaults) {

@@ -15,6 +15,8 @@ std::string ProgramFolder();
 // An empty folder for the running test beside this program.
 std::string FreshFolder(const char* kind);
 bool FileExists(const std::string& path);
+// The names in a folder, sorted (with "." and "..").
+std::vector<std::string> FolderNames(const std::string& folder);
 void WriteBytes(const std::string& path, const std::string& bytes);
 // Writes text (bytes in the ANSI code page) as folder\sys_window.ini, encrypted.
 void WriteEncryptedSettings(const std::string& folder, const std::string& text, const char* passphrase);

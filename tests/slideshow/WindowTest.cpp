@@ -3,6 +3,8 @@
 // and the pointer. Pixels are read back from the real window.
 #include <gtest/gtest.h>
 
+#include <kestrane_settings.h>
+
 #include "SlideTestSupport.h"
 #include "slideshow/pixavon_ids.h"
 
@@ -272,38 +274,53 @@ TEST(SlideshowWindow, OnePictureHasNoArrows) {
     EXPECT_FALSE(host.WindowGone());
 }
 
-TEST(SlideshowWindow, EmptyListShowsTheMessageAndAsksToQuit) {
-    // The library's folder cannot take the temporary file: the defaults apply.
-    const std::string temporary = SlideshowHost::LibraryFolder() + "\\sys_window_temp.ini";
-    ASSERT_TRUE(CreateDirectoryA(temporary.c_str(), nullptr));
-    SlideshowHost host;
-    std::vector<std::wstring> captions;
-    // The box is modal inside showWindow: a thread finds it and answers it.
-    HANDLE closer = CreateThread(
-        nullptr, 0,
-        [](void* param) -> DWORD {
-            auto* seen = static_cast<std::vector<std::wstring>*>(param);
-            for (int i = 0; i < 500 && seen->empty(); ++i) {
-                for (HWND box : MessageBoxesWithText(L"***没有显示的图片资源，程序无法启动!")) {
-                    seen->push_back(BoxCaption(box));
-                    PostMessageW(box, WM_CLOSE, 0, 0);
+// Settings that cannot be read (here: not encrypted) or that name no picture.
+TEST(SlideshowWindow, EmptyListShowsTheMessageAsksToQuitAndLeavesNoWindow) {
+    for (const std::string& plain : {SettingsText(60, "s1.jpg"), std::string()}) {
+        SCOPED_TRACE(plain.empty() ? "empty list" : "plain settings");
+        if (plain.empty())
+            WriteEncryptedSettings(SlideshowHost::LibraryFolder(), SettingsText(60, ""), KESTRANE_SLIDESHOW_PASSPHRASE);
+        else
+            WriteBytes(SlideshowHost::LibraryFolder() + "\\sys_window.ini", plain);
+        SlideshowHost host;
+        std::vector<std::wstring> captions;
+        // The box is modal inside showWindow: a thread finds it and answers it.
+        HANDLE closer = CreateThread(
+            nullptr, 0,
+            [](void* param) -> DWORD {
+                auto* seen = static_cast<std::vector<std::wstring>*>(param);
+                for (int i = 0; i < 500 && seen->empty(); ++i) {
+                    for (HWND box : MessageBoxesWithText(L"***没有显示的图片资源，程序无法启动!")) {
+                        seen->push_back(BoxCaption(box));
+                        PostMessageW(box, WM_CLOSE, 0, 0);
+                    }
+                    Sleep(10);
                 }
-                Sleep(10);
-            }
-            return 0;
-        },
-        &captions, 0, nullptr);
-    host.CallShowWindow();
-    WaitForSingleObject(closer, 6000);
-    CloseHandle(closer);
-    RemoveDirectoryA(temporary.c_str());
-    ASSERT_EQ(1u, captions.size()) << "no empty-list message";
-    EXPECT_EQ(L"Pixavon", captions[0]);
-    MSG quit{};
-    ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "no quit request";
-    EXPECT_EQ(0u, quit.wParam);
-    // No timers run: nothing switches or resizes.
-    PumpFor(300);
+                return 0;
+            },
+            &captions, 0, nullptr);
+        host.CallShowWindow();
+        WaitForSingleObject(closer, 6000);
+        CloseHandle(closer);
+        ASSERT_EQ(1u, captions.size()) << "no empty-list message";
+        EXPECT_EQ(L"Pixavon", captions[0]);
+        MSG quit{};
+        ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "no quit request";
+        EXPECT_EQ(0u, quit.wParam);
+        // The dialog was destroyed by showWindow itself: no window of it is left, shown
+        // or hidden, and no timer of it runs.
+        EXPECT_EQ(nullptr, host.window());
+        HWND left = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND hwnd, LPARAM param) -> BOOL {
+                if (GetDlgItem(hwnd, 5003)) *reinterpret_cast<HWND*>(param) = hwnd;
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&left));
+        EXPECT_EQ(nullptr, left) << "the slideshow's dialog is still there";
+        PumpFor(300);
+    }
 }
 
 }  // namespace

@@ -40,7 +40,33 @@ fi
 "$top/scripts/wine-run.sh" reg add 'HKCU\Software\Wine\AppDefaults\slideshow_test.exe\X11 Driver' \
   /v Managed /d N /f >/dev/null || fail "the test program's Wine settings"
 
+# The library folder as hosts meet it, with settings written here: two copies of the
+# test program at once, then one with the folder read-only (HostFolderTest.cpp).
+host_folder_checks() { # host folder
+  local host=$1 exe status=0 first second
+  exe=$host/$(basename "$test_exe")
+  printf '[Images]\r\nswitchTime=60\r\nswitchImages=s1.jpg|s2.png\r\n' >"$work/shared.ini"
+  sed -n 's/^KESTRANE_SLIDESHOW_PASSPHRASE:STRING=//p' "$KESTRANE_BINARY_DIR/CMakeCache.txt" >"$work/passphrase.txt"
+  rm -f "$host/lib/sys_window.ini"
+  "$KESTRANE_BINARY_DIR/host-tools/bin/lockwren" --passphrase-file "$work/passphrase.txt" encrypt \
+    "$work/shared.ini" "$host/lib/sys_window.ini" >/dev/null || return 1
+  rm -f "$work/passphrase.txt" "$work/shared.ini"
+  KESTRANE_SLIDESHOW_SHARED=1 "$top/scripts/wine-run.sh" "$exe" --gtest_filter='HostFolders.HostsAtOnce*' & first=$!
+  KESTRANE_SLIDESHOW_SHARED=1 "$top/scripts/wine-run.sh" "$exe" --gtest_filter='HostFolders.HostsAtOnce*' & second=$!
+  wait $first || status=1
+  wait $second || status=1
+  # Immutable: not even root (these tests run as root) makes or removes a file in it.
+  chattr +i "$host/lib" || return 1
+  KESTRANE_SLIDESHOW_SHARED=1 "$top/scripts/wine-run.sh" "$exe" --gtest_filter='HostFolders.ReadOnly*' \
+    >"$work/read-only.log" || status=1
+  chattr -i "$host/lib"
+  cat "$work/read-only.log"
+  if grep -q '^\[  SKIPPED \]' "$work/read-only.log"; then echo "the read-only check was skipped"; status=1; fi
+  return $status
+}
+
 host=$work/host
+[ -d "$host/lib" ] && chattr -i "$host/lib" 2>/dev/null
 rm -rf "$host" && mkdir -p "$host/lib"
 cp "$test_exe" "$host/"
 cp "$KESTRANE_BINARY_DIR/bin/Pixavon.dll" "$host/lib/"
@@ -49,6 +75,7 @@ cp "$KESTRANE_BINARY_DIR/bin/Lockwren.dll" "$host/gdiplus.dll"
 cp "$KESTRANE_BINARY_DIR/bin/Lockwren.dll" "$host/lib/gdiplus.dll"
 $python "$(dirname "$0")/make_fixtures.py" "$host"
 "$top/scripts/wine-run.sh" "$host/$(basename "$test_exe")" || fail "in-process tests"
+host_folder_checks "$host" || fail "the library folder shared by two hosts, or read-only"
 if [ -f "$host/mid-animation.bmp" ]; then
   convert "$host/mid-animation.bmp" "$work/mid-animation.png" && echo "saved $work/mid-animation.png"
 fi
