@@ -22,8 +22,10 @@ bool CreateFirst(const wchar_t* name, bool owned) {
 
 }  // namespace
 
+bool TakeSetupGuard() { return CreateFirst(kSetupMutexName, false); }
+
 SingleInstanceResult TakeSingleInstanceGuard() {
-    if (!CreateFirst(kSetupMutexName, false)) return kAnotherSetupRunning;
+    if (!TakeSetupGuard()) return kAnotherSetupRunning;
     if (!CreateFirst(kRunningMutexName, true)) return kProductRunning;
     return kSingleInstanceOk;
 }
