@@ -185,11 +185,16 @@ bool Unzipper::GetEntryInfo(UnzipEntryInfo& info) {
 }
 
 bool Unzipper::ExtractAll(const char* folder, bool ignorePaths) {
+    return ExtractAll(folder, ignorePaths, nullptr);
+}
+
+bool Unzipper::ExtractAll(const char* folder, bool ignorePaths, const std::function<bool(int)>& goOn) {
     if (!m_uzFile || GetEntryCount() == 0) return false;
     if (!GotoFirstEntry(nullptr)) return false;
     if (!folder) folder = m_szDefaultFolder;
     if (MakeDirectory(folder) != kFileOk) return false;
-    for (;;) {
+    for (int done = 0;; ++done) {
+        if (goOn && !goOn(done)) return false;
         if (!ExtractEntry(folder, ignorePaths)) return false;
         const int next = unzGoToNextFile(Reader(m_uzFile));
         if (next == UNZ_END_OF_LIST_OF_FILE) return true;

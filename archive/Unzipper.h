@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 // What GetEntryInfo reports about the current entry.
@@ -61,6 +62,9 @@ public:
     bool ExtractEntry(const char* folder = nullptr, bool ignorePaths = false);
     // Every entry in archive order; stops at the first failing one.
     bool ExtractAll(const char* folder = nullptr, bool ignorePaths = false);
+    // The same, asking goOn before each entry (with the count of entries unpacked so
+    // far); its false stops the unpacking there, as a failure.
+    bool ExtractAll(const char* folder, bool ignorePaths, const std::function<bool(int)>& goOn);
     // Reads the whole directory without writing anything: true when it reads to its end
     // and every entry name passes the checks ExtractEntry applies below folder. Sums the
     // uncompressed sizes; names the first entry that fails. Leaves no current entry.

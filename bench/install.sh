@@ -4,8 +4,9 @@
 # miniunz, built for x86_64 Windows with the same compiler and run under the same Wine.
 # Runs alternate, RUNS each (default 5); prints each time, the medians and their ratio.
 # Goal: the install takes at most 1.15 times the bare extraction. Then, over a full
-# install, the checks a reinstall makes before emptying the folder: goal under 5 % of
-# the install.
+# install, the checks a reinstall makes before replacing the folder: goal under 5 % of
+# the install. BASELINE=path/to/an/older/setup.exe times that build too, in the same
+# alternation, and prints the ratio of this build's median to its.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${RUNS:-5}
@@ -77,17 +78,28 @@ fi
 /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
 # The runtime counts as present, so both sides only unpack.
 wine reg add 'HKLM\Software\Microsoft\NET Framework Setup\NDP\v2.0.50727' /v Install /t REG_DWORD /d 1 /reg:32 /f >/dev/null 2>&1
-cp "$build/bin/setup.exe" "$work/setup_bench.exe"
-wine "$build/test-bin/install_helper.exe" putres "Z:${work//\//\\}\\setup_bench.exe" INSTALLDATA 199 \
-    "Z:${work//\//\\}\\payload.zip"
+with_payload() { # setup program, name of the copy in the work folder
+    cp "$1" "$work/$2"
+    wine "$build/test-bin/install_helper.exe" putres "Z:${work//\//\\}\\$2" INSTALLDATA 199 \
+        "Z:${work//\//\\}\\payload.zip"
+}
+with_payload "$build/bin/setup.exe" setup_bench.exe
+[ -n "${BASELINE:-}" ] && with_payload "$BASELINE" setup_baseline.exe
 
 user_dir=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 ! -name Public | head -n1)
 install_dir="$user_dir/AppData/Roaming/Ostrevo/Kestrane"
 target=$work/miniunz_out
 
 now() { date +%s%N; }
-setup_times=() miniunz_times=()
+setup_times=() miniunz_times=() baseline_times=()
 for i in $(seq "$runs"); do
+    if [ -n "${BASELINE:-}" ]; then
+        rm -rf "$install_dir" "$target"; sync
+        start=$(now); wine "$work/setup_baseline.exe" -silent; end=$(now)
+        [ -f "$install_dir/StartUp.exe" ] || { echo "bench: the baseline install failed"; exit 1; }
+        baseline_times+=($(((end - start) / 1000000)))
+        echo "run $i: baseline setup -silent ${baseline_times[-1]} ms"
+    fi
     rm -rf "$install_dir" "$target"; sync
     start=$(now); wine "$work/setup_bench.exe" -silent; end=$(now)
     [ -f "$install_dir/StartUp.exe" ] || { echo "bench: the install failed"; exit 1; }
@@ -103,16 +115,34 @@ median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? 
 ms=$(median "${setup_times[@]}") mu=$(median "${miniunz_times[@]}")
 ratio() { awk -v a="$1" -v b="$2" -v minus="${3:-0}" 'BEGIN {printf "%.2f", (a - minus) / b}'; }
 echo "median: setup -silent $ms ms, miniunz $mu ms, ratio $(ratio "$ms" "$mu") (goal: at most 1.15)"
+if [ -n "${BASELINE:-}" ]; then
+    mb=$(median "${baseline_times[@]}")
+    echo "median: baseline setup -silent $mb ms; this build / baseline $(ratio "$ms" "$mb") (goal: at most 1.00)"
+fi
+# Reinstalls over a full install, the case where the old tree has to go as well.
+if [ -n "${BASELINE:-}" ]; then
+    re_times=() re_baseline_times=()
+    for i in $(seq "$runs"); do
+        for side in baseline bench; do
+            start=$(now); wine "$work/setup_$side.exe" -silent; end=$(now)
+            [ -f "$install_dir/StartUp.exe" ] || { echo "bench: the reinstall failed"; exit 1; }
+            if [ $side = bench ]; then re_times+=($(((end - start) / 1000000))); else re_baseline_times+=($(((end - start) / 1000000))); fi
+        done
+        echo "reinstall $i: baseline ${re_baseline_times[-1]} ms, this build ${re_times[-1]} ms"
+    done
+    mr=$(median "${re_times[@]}") mrb=$(median "${re_baseline_times[@]}")
+    echo "median reinstall: baseline $mrb ms, this build $mr ms; this build / baseline $(ratio "$mr" "$mrb") (goal: at most 1.00)"
+fi
 # The shortcut step pauses 500 ms between the launcher links and the uninstall link.
 echo "without the shortcut step's fixed 500 ms pause: ratio $(ratio "$ms" "$mu" 500)"
 
-# A reinstall lists the installed tree and opens each file for delete access before it
-# empties the folder; the archive's directory is read in both cases.
+# A reinstall reads the archive's directory (names, clusters) and tests each installed
+# file for deletion before it exchanges the folders; over an empty folder only the first.
 wine "$work/setup_bench.exe" -silent
 [ -f "$install_dir/StartUp.exe" ] || { echo "bench: the install failed"; exit 1; }
 appdata_win="C:\\users\\$(basename "$user_dir")\\AppData\\Roaming\\Ostrevo\\Kestrane\\"
 check_times=($(wine "$build/test-bin/install_check_bench.exe" "Z:${work//\//\\}\\payload.zip" "$appdata_win" "$runs" | tr -d '\r'))
 [ "${#check_times[@]}" = "$runs" ] || { echo "bench: the checks failed"; exit 1; }
 mc=$(median "${check_times[@]}")
-echo "checks before emptying a full install: ${check_times[*]} ms; median $mc ms," \
+echo "checks before replacing a full install: ${check_times[*]} ms; median $mc ms," \
     "$(awk -v c="$mc" -v s="$ms" 'BEGIN {printf "%.1f", 100 * c / s}') % of the install (goal: under 5 %)"

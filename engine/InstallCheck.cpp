@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cwchar>
-#include <memory>
 
 #include "archive/Unzipper.h"
 #include "framework/Handles.h"
@@ -11,82 +10,132 @@
 
 namespace {
 
-struct FindCloser {
-    void operator()(HANDLE handle) const { FindClose(handle); }
-};
-using FindHandle = std::unique_ptr<void, FindCloser>;
+// NtSetInformationFile with FileDispositionInformation: on every system from XP on,
+// where SetFileInformationByHandle is not.
+using SetInformationFile = LONG(NTAPI*)(HANDLE, void* ioStatus, void* information, ULONG length, int infoClass);
+const int kFileDispositionInformation = 13;
 
-// Opening a file for delete access without sharing is refused exactly when another
-// process has it open, as the delete itself would be; the flag of a read-only file
-// stands in no one's way (the emptying clears it).
-bool CanDeleteNow(const std::wstring& path) {
-    ScopedHandle file(CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    return file.valid();
+struct IoStatus {
+    union {
+        LONG status;
+        void* pointer;
+    };
+    ULONG_PTR information;
+};
+
+bool MarkForDeletion(HANDLE file, bool deleteIt) {
+    static const auto setInformation = reinterpret_cast<SetInformationFile>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtSetInformationFile")));
+    if (!setInformation) return false;
+    IoStatus status{};
+    BOOLEAN disposition = deleteIt ? TRUE : FALSE;
+    return setInformation(file, &status, &disposition, sizeof disposition, kFileDispositionInformation) >= 0;
 }
 
-// Walks the tree as DeleteDirectory will: links are not followed. Adds up the bytes
-// the emptying frees; names the first file that cannot go.
-bool AllDeletable(const std::wstring& folder, unsigned long long& freed, std::wstring& blocked) {
-    WIN32_FIND_DATAW entry;
-    FindHandle listing(FindFirstFileW((folder + L"\\*.*").c_str(), &entry));
-    if (listing.get() == INVALID_HANDLE_VALUE) {
-        listing.release();
-        return true;  // nothing listed, nothing to delete
-    }
-    do {
-        if (wcscmp(entry.cFileName, L".") == 0 || wcscmp(entry.cFileName, L"..") == 0) continue;
-        const std::wstring child = folder + L"\\" + entry.cFileName;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;  // only the link goes
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (!AllDeletable(child, freed, blocked)) return false;
-            continue;
-        }
-        if (!CanDeleteNow(child)) {
-            blocked = child;
-            return false;
-        }
-        freed += (static_cast<unsigned long long>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
-    } while (FindNextFileW(listing.get(), &entry));
+// The mark is taken back at once; the handle shares everything, so no other program
+// is kept from its file meanwhile.
+bool MarkAndUnmark(const std::wstring& path) {
+    ScopedHandle file(CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.valid()) return false;
+    if (!MarkForDeletion(file.get(), true)) return false;
+    return MarkForDeletion(file.get(), false);
+}
+
+// A read-only file refuses the mark whoever uses it; the removal clears the flag, so
+// the test does too, and puts it back.
+bool CanDeleteNow(const std::wstring& path, DWORD attributes) {
+    if (!(attributes & FILE_ATTRIBUTE_READONLY)) return MarkAndUnmark(path);
+    if (!SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) return false;
+    const bool deletable = MarkAndUnmark(path);
+    SetFileAttributesW(path.c_str(), attributes);
+    return deletable;
+}
+
+bool VolumeOf(const std::wstring& folder, std::wstring& root) {
+    wchar_t volume[MAX_PATH + 1] = {};
+    if (!GetVolumePathNameW(folder.c_str(), volume, MAX_PATH)) return false;
+    root = volume;
     return true;
+}
+
+// The allocation unit of the folder's volume. Some systems answer only for the
+// volume's root.
+bool ClusterSizeOf(const std::wstring& folder, unsigned long long& cluster) {
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+    std::wstring root;
+    if (!GetDiskFreeSpaceW(folder.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters) &&
+        !(VolumeOf(folder, root) &&
+          GetDiskFreeSpaceW(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)))
+        return false;
+    cluster = static_cast<unsigned long long>(sectorsPerCluster) * bytesPerSector;
+    return cluster > 0;
+}
+
+// Clusters the unpacked tree takes: every file at least one (an empty one too, and
+// small ones that some file systems keep in their directory), every folder entry one.
+unsigned long long ClustersOfTree(Unzipper& zip, unsigned long long cluster) {
+    unsigned long long total = 0;
+    UnzipEntryInfo info;
+    for (bool more = zip.GotoFirstEntry(); more; more = zip.GotoNextEntry()) {
+        if (!zip.GetEntryInfo(info)) break;
+        const unsigned long long size = info.bFolder ? 0 : info.dwUncompressedSize;
+        total += size == 0 ? 1 : (size + cluster - 1) / cluster;
+    }
+    return total;
 }
 
 }  // namespace
 
-bool CheckInstallCanSucceed(const std::string& archive, const std::wstring& installDir,
-                            const std::string& narrowInstallDir, std::wstring& cause) {
+bool CheckInstallCanSucceed(const std::string& archive, const std::wstring& volumeFolder,
+                            const std::string& narrowFolder, std::wstring& cause) {
     Unzipper zip;
     if (!zip.OpenZip(archive.c_str())) {
         cause = L"***check: " + ToWide(archive.c_str()) + L" does not open";
         return false;
     }
     UnzipCheck entries;
-    if (!zip.CheckAll(narrowInstallDir.c_str(), false, entries)) {
+    if (!zip.CheckAll(narrowFolder.c_str(), false, entries)) {
         cause = entries.szFailedEntry[0]
                     ? L"***check: entry " + ToWide(entries.szFailedEntry) + L" refused"
                     : L"***check: the directory of " + ToWide(archive.c_str()) + L" does not read to its end";
         return false;
     }
-    zip.CloseZip();
 
-    unsigned long long freed = 0;
-    std::wstring blocked;
-    if (!AllDeletable(installDir.substr(0, installDir.find_last_not_of(L'\\') + 1), freed, blocked)) {
-        cause = L"***check: " + blocked + L" is in use";
-        return false;
-    }
-
-    // The old files make room as they go.
     ULARGE_INTEGER available = {};
-    if (!GetDiskFreeSpaceExW(installDir.c_str(), &available, nullptr, nullptr) &&
-        !GetDiskFreeSpaceExW(installDir.substr(0, 3).c_str(), &available, nullptr, nullptr)) {
+    unsigned long long cluster = 0;
+    if (!GetDiskFreeSpaceExW(volumeFolder.c_str(), &available, nullptr, nullptr) ||
+        !ClusterSizeOf(volumeFolder, cluster)) {
         cause = L"***check: free space of the install folder unknown";
         return false;
     }
-    if (available.QuadPart + freed < entries.qwTotalSize) {
-        cause = L"***check: no room: " + std::to_wstring(entries.qwTotalSize) + L" bytes needed, " +
-                std::to_wstring(available.QuadPart + freed) + L" free";
+    const unsigned long long needed = ClustersOfTree(zip, cluster);
+    zip.CloseZip();
+    const unsigned long long free = available.QuadPart / cluster;
+    if (free < needed) {
+        cause = L"***check: no room: " + std::to_wstring(needed) + L" clusters of " + std::to_wstring(cluster) +
+                L" bytes needed, " + std::to_wstring(free) + L" free";
         return false;
     }
+    return true;
+}
+
+bool TreeDeletableNow(const std::wstring& folder, std::wstring& blocked) {
+    WIN32_FIND_DATAW entry;
+    ScopedFind listing(FindFirstFileW((folder + L"\\*.*").c_str(), &entry));
+    if (!listing.valid()) return true;  // nothing listed, nothing to delete
+    do {
+        if (wcscmp(entry.cFileName, L".") == 0 || wcscmp(entry.cFileName, L"..") == 0) continue;
+        const std::wstring child = folder + L"\\" + entry.cFileName;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;  // only the link goes
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (!TreeDeletableNow(child, blocked)) return false;
+            continue;
+        }
+        if (!CanDeleteNow(child, entry.dwFileAttributes)) {
+            blocked = child;
+            return false;
+        }
+    } while (FindNextFileW(listing.get(), &entry));
     return true;
 }

@@ -3,14 +3,17 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <functional>
 #include <string>
 
 #include "archive/Unzipper.h"
+#include "engine/FolderExchange.h"
 #include "engine/InstallCheck.h"
 #include "winutil/FileUtil.h"
 #include "engine/ResourceFile.h"
 #include "engine/Runtime.h"
 #include "engine/ShellLinks.h"
+#include "winutil/Product.h"
 #include "winutil/ShellStart.h"
 #include "winutil/StringConv.h"
 #include "engine/InstallState.h"
@@ -23,15 +26,16 @@ bool PathExists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Unpacks the whole archive into folder. A payload that is only partly there is a
-// broken install, so any failure counts; the debugger output says where it stopped.
-bool UnpackPayload(const std::string& archive, const std::string& folder) {
+// Unpacks the whole archive into folder, asking goOn before each entry. A payload that
+// is only partly there is a broken install, so any failure counts; the debugger output
+// says where it stopped.
+bool UnpackPayload(const std::string& archive, const std::string& folder, const std::function<bool(int)>& goOn) {
     Unzipper zip;
     if (!zip.OpenZip(archive.c_str())) {
         OutputDebugStringA(("***open " + archive + " failed").c_str());
         return false;
     }
-    if (zip.ExtractAll(folder.c_str(), false)) {
+    if (zip.ExtractAll(folder.c_str(), false, goOn)) {
         zip.CloseZip();
         return true;
     }
@@ -44,6 +48,20 @@ bool UnpackPayload(const std::string& archive, const std::string& folder) {
     zip.CloseZip();
     return false;
 }
+
+// The nearest folder of the path that exists: where the new folder's volume is asked
+// about before the new folder itself exists.
+std::wstring ExistingFolderOf(std::wstring path) {
+    while (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        const size_t last = path.rfind(L'\\');
+        if (last == std::wstring::npos || last < 3) return path.substr(0, 3);
+        path.erase(last);
+    }
+    return path;
+}
+
+const DWORD kSilentReleaseWaitMs = 10000;
+const DWORD kReleasePollMs = 250;
 
 // Several tries: the installer's process may hold its file a moment after it ended.
 void DeleteWithRetries(const std::wstring& path) {
@@ -116,7 +134,7 @@ bool CInstallState::RunInstallSequence(const FailureReport& runtimeFailure) {
         OutputDebugStringA("***temporary or install folder unknown");
         return Finish(false);
     }
-    // The folder is emptied through its wide name and filled through its narrow one:
+    // The folder is replaced through its wide name and filled through its narrow one:
     // both must name the same folder before anything is touched.
     std::string narrowArchive, narrowInstallDir;
     if (!ToAnsiPath(m_strTempDir + L"~temp.install.data.zip", narrowArchive) ||
@@ -124,27 +142,115 @@ bool CInstallState::RunInstallSequence(const FailureReport& runtimeFailure) {
         OutputDebugStringA("***temporary or install folder outside the code page");
         return Finish(false);
     }
-    if (!ExtractResourceToFile(narrowArchive.c_str(), IDR_INSTALLDATA, INSTALLDATA_TYPE))
-        return Finish(false);
-
-    // Emptying is what cannot be undone: a reinstall that is bound to fail must leave
-    // the working install as it is.
-    std::wstring cause;
-    if (!CheckInstallCanSucceed(narrowArchive, m_strInstallDir, narrowInstallDir, cause)) {
-        OutputDebugStringW(cause.c_str());
+    // A junction or symbolic link in the folder's place would have setup replace, and
+    // later the uninstaller empty, whatever it points to.
+    if (InstallFolderIsLinked(m_strInstallDir)) {
+        OutputDebugStringW((L"***" + m_strInstallDir + L" or a folder above it is a link").c_str());
         return Finish(false);
     }
-    DeleteDirectory(m_strInstallDir.c_str(), false);
-    if (!UnpackPayload(narrowArchive, narrowInstallDir)) return Finish(false);
 
-    m_strStartUpPath = m_strInstallDir + L"StartUp.exe";
-    // Both failures below leave a product that cannot be reached or cannot run; the
-    // remaining steps are still done.
-    const bool linked = CreateShortcuts(m_strInstallDir + L"uninstall.exe", m_strStartUpPath);
-    if (!linked) OutputDebugStringA("***no shortcuts in either scope");
+    if (!EnterUnsafePart()) return false;
+    bool linked = false, stopped = false;
+    const bool replaced = ReplaceInstall(narrowArchive, linked, stopped);
+    LeaveUnsafePart();
+    if (stopped) return false;
+    if (!replaced) return Finish(false);
+
+    // A stop after the exchange leaves the new install with its shortcuts. Both failures
+    // (no shortcuts, no runtime) leave a product that cannot be reached or cannot run;
+    // the remaining steps are still done.
+    if (StopRequested()) return false;
     RunClientInstaller(m_strInstallDir);
     const bool runtime = InstallDotNet20(runtimeFailure);
     return Finish(linked && runtime);
+}
+
+bool CInstallState::ReplaceInstall(const std::string& narrowArchive, bool& linked, bool& stopped) {
+    const ExchangeFolders folders(m_strInstallDir);
+    // Before anything else: an old install an interrupted exchange set aside goes back.
+    RestoreSetAsideInstall(folders);
+    std::string narrowFresh;
+    if (!ToAnsiPath(folders.fresh, narrowFresh)) return false;
+
+    if (!ExtractResourceToFile(narrowArchive.c_str(), IDR_INSTALLDATA, INSTALLDATA_TYPE)) return false;
+    OnInstallStep(InstallStep::kPayloadWritten, 0);
+
+    RemoveLeftovers(folders);
+    std::wstring cause;
+    if (!CheckInstallCanSucceed(narrowArchive, ExistingFolderOf(folders.install), narrowFresh, cause)) {
+        OutputDebugStringW(cause.c_str());
+        return false;
+    }
+    OnInstallStep(InstallStep::kChecked, 0);
+
+    // Everything up to the exchange happens beside the old install, which stays whole.
+    auto dropFresh = [&folders, &stopped, this] {
+        RemoveOwnFolder(folders.fresh);
+        stopped = StopRequested();
+        return false;
+    };
+    const bool unpacked = UnpackPayload(narrowArchive, narrowFresh, [this](int entry) {
+        OnInstallStep(InstallStep::kUnpacking, entry);
+        return !StopRequested();
+    });
+    if (!unpacked) return dropFresh();
+    OnInstallStep(InstallStep::kUnpacked, 0);
+
+    // A running product maps its program and libraries: nothing of the old install may
+    // be in use, or the exchange would leave it half removed. In silent mode the product
+    // that started its own update gets time to end.
+    const DWORD started = GetTickCount();
+    for (;;) {
+        if (StopRequested()) return dropFresh();
+        std::wstring blocked;
+        if (!TreeDeletableNow(folders.install, blocked)) {
+            cause = L"***check: " + blocked + L" is in use";
+        } else {
+            OnInstallStep(InstallStep::kOldInstallFree, 0);
+            if (StopRequested()) return dropFresh();
+            if (SetOldInstallAside(folders, cause)) break;
+        }
+        if (!m_bSilent || GetTickCount() - started >= kSilentReleaseWaitMs) {
+            OutputDebugStringW(cause.c_str());
+            return dropFresh();
+        }
+        Sleep(kReleasePollMs);
+    }
+    OnInstallStep(InstallStep::kOldInstallAside, 0);
+    if (!PutNewInstallInPlace(folders, cause)) {
+        OutputDebugStringW(cause.c_str());
+        return dropFresh();
+    }
+    OnInstallStep(InstallStep::kNewInstallInPlace, 0);
+    RemoveOwnFolder(folders.aside);
+    OnInstallStep(InstallStep::kOldInstallRemoved, 0);
+
+    m_strStartUpPath = m_strInstallDir + L"StartUp.exe";
+    linked = CreateShortcuts(m_strInstallDir + L"uninstall.exe", m_strStartUpPath);
+    if (!linked) OutputDebugStringA("***no shortcuts in either scope");
+    OnInstallStep(InstallStep::kShortcutsMade, 0);
+    return true;
+}
+
+void CInstallState::OnInstallStep(InstallStep, int) {}
+
+void CInstallState::RequestStop() { m_bStop.store(true); }
+
+bool CInstallState::StopRequested() const { return m_bStop.load(); }
+
+// With the stop flag and the busy flag both sequentially consistent, either the worker
+// sees the stop before it enters, or the waiting side sees it busy.
+bool CInstallState::EnterUnsafePart() {
+    m_bUnsafe.store(true);
+    if (!m_bStop.load()) return true;
+    m_bUnsafe.store(false);
+    return false;
+}
+
+void CInstallState::LeaveUnsafePart() { m_bUnsafe.store(false); }
+
+void CInstallState::WaitUntilSafeToEnd() const {
+    while (m_bUnsafe.load()) Sleep(20);
 }
 
 bool CInstallState::Finish(bool succeeded) {

@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include "engine/FolderExchange.h"
 #include "winutil/Product.h"
 #include "winutil/SessionUser.h"
 #include "winutil/StringConv.h"
@@ -14,16 +15,26 @@ CInstallState::CInstallState(CWnd* pParent)
       m_nProgress(0),
       m_bDone(false),
       m_bFailed(false),
-      m_bSilent(false) {
+      m_bSilent(false),
+      m_bStop(false),
+      m_bUnsafe(false) {
     GetSessionUserName(m_strUserName);
 
     // Without the application-data folder there is no install folder: nothing is
     // created (an empty name would mean the current folder or its drive's root), and
     // the install sequence fails at once on the empty name.
-    if (GetInstallFolder(m_strInstallDir))
-        SHCreateDirectoryExW(nullptr, m_strInstallDir.c_str(), nullptr);  // an existing folder is fine
-    else
+    if (!GetInstallFolder(m_strInstallDir)) {
         OutputDebugStringA("***application-data folder unknown");
+    } else if (InstallFolderIsLinked(m_strInstallDir)) {
+        // Whatever the link points to is not ours to create anything in; the install
+        // sequence refuses it.
+        OutputDebugStringW((L"***" + m_strInstallDir + L" is a link").c_str());
+    } else {
+        // An exchange cut short leaves no install folder; an empty new one must not take
+        // the place of the old install set aside.
+        RestoreSetAsideInstall(ExchangeFolders(m_strInstallDir));
+        SHCreateDirectoryExW(nullptr, m_strInstallDir.c_str(), nullptr);  // an existing folder is fine
+    }
 
     char temp[MAX_PATH] = {};
     const DWORD length = GetTempPathA(MAX_PATH, temp);

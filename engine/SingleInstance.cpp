@@ -30,8 +30,10 @@ bool CreateFirst(const wchar_t* name, bool owned, HANDLE& kept) {
 
 }  // namespace
 
+bool TakeSetupGuard() { return CreateFirst(kSetupMutexName, false, g_setupMutex); }
+
 SingleInstanceResult TakeSingleInstanceGuard() {
-    if (!CreateFirst(kSetupMutexName, false, g_setupMutex)) return kAnotherSetupRunning;
+    if (!TakeSetupGuard()) return kAnotherSetupRunning;
     if (!CreateFirst(kRunningMutexName, true, g_runningMutex)) return kProductRunning;
     return kSingleInstanceOk;
 }

@@ -8,6 +8,11 @@ enum SingleInstanceResult {
     kProductRunning,       // "OnlyRun" exists: the product or its uninstaller runs
 };
 
+// Creates Vantrel_Tarnwick_RunOnce (not owned) and keeps it until the process ends;
+// false when it existed already (another setup runs). All that silent mode takes: two
+// setups share the temporary files, while the product may well be running the update.
+bool TakeSetupGuard();
+
 // Creates Vantrel_Tarnwick_RunOnce (not owned), then "OnlyRun" (owned), in that order,
 // so that a second setup is always told about the first. The handles are kept until
 // ReleaseSingleInstanceGuard or the end of the process; a mutex that already existed

@@ -88,6 +88,14 @@ BOOL CTarnwickUnInstallerDlg::OnInitDialog() {
         EndDialog(0);
         return TRUE;
     }
+    // A junction or link in the folder's place: emptying it would empty its target.
+    if (InstallFolderIsLinked(m_strInstallDir)) {
+        ShowUninstallMessage(kMessageError,
+                             m_strProductName + L"安装文件夹是一个链接，卸载程序不会删除其中的文件。\n未删除任何文件。",
+                             this);
+        EndDialog(0);
+        return TRUE;
+    }
 
     MakeLayered(m_hWnd);
     m_fontBold.reset(CreateFontW(12, 6, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,

@@ -29,6 +29,21 @@ std::wstring UserDataFolder(const std::wstring& appData, const std::wstring& ses
     return SubstituteUserFolder(appData, sessionUser);
 }
 
+bool InstallFolderIsLinked(const std::wstring& folder) {
+    std::wstring level = folder;
+    while (!level.empty() && level.back() == L'\\') level.pop_back();
+    // One level per folder name in kInstallSubfolder, from the install folder upwards.
+    for (const wchar_t* c = kInstallSubfolder; *c; ++c) {
+        if (*c != L'\\' || c[1] == L'\0') continue;
+        const DWORD attributes = GetFileAttributesW(level.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+        const size_t last = level.rfind(L'\\');
+        if (last == std::wstring::npos) break;
+        level.erase(last);
+    }
+    return false;
+}
+
 bool GetInstallFolder(std::wstring& folder) {
     folder.clear();
     std::wstring user;

@@ -16,9 +16,10 @@ BOOL CTarnwickInstallerApp::InitInstance() {
 
     if (HasSilentSwitch(GetCommandLineW())) {
         // Overlapping installs make one of them fail half way: the second goes at once,
-        // before its install state creates anything.
-        if (TakeSingleInstanceGuard() != kSingleInstanceOk) {
-            OutputDebugStringA("***another setup or the product is running");
+        // before its install state creates anything. The product itself may run: it may
+        // be what started this update, and the install waits for its files.
+        if (!TakeSetupGuard()) {
+            OutputDebugStringA("***another setup is running");
             std::exit(-1);
         }
         // Never destroyed: the process ends right after the install.
@@ -32,6 +33,10 @@ BOOL CTarnwickInstallerApp::InitInstance() {
     auto* wizard = new CTarnwickInstallerDlg(nullptr);
     m_pMainWnd = wizard;
     wizard->DoModal();
+    // The window is gone; the process ends once the install folder and its shortcuts
+    // are whole, with the old install or the new one.
+    wizard->RequestStop();
+    wizard->WaitUntilSafeToEnd();
     if (wizard->m_bDone.load(std::memory_order_acquire) && wizard->m_bFailed.load(std::memory_order_acquire))
         m_nExitCode = -1;
     return FALSE;

@@ -1,6 +1,10 @@
 // Small tools the install tests run inside Wine, independent of the code under test:
 //   install_helper putres EXE TYPE ID FILE   replaces a resource of a program
-//   install_helper hold FILE READY RELEASE   keeps FILE open without sharing until RELEASE exists
+//   install_helper hold FILE READY RELEASE [delete]
+//                                            keeps FILE open without sharing (with all sharing,
+//                                            delete too, when asked) until RELEASE exists
+//   install_helper load DLL READY RELEASE    keeps the library DLL loaded until RELEASE exists
+//   install_helper mutex NAME READY RELEASE  holds the named mutex NAME until RELEASE exists
 //   install_helper list FOLDER               prints the tree: path, attributes, size, write and
 //                                            creation time
 //   install_helper folders                   prints the shell folders the install uses
@@ -68,12 +72,34 @@ int PutResource(const wchar_t* exe, const wchar_t* type, const wchar_t* id, cons
     return EndUpdateResourceW(update, FALSE) ? 0 : 6;
 }
 
-int Hold(const wchar_t* path, const wchar_t* ready, const wchar_t* release) {
-    HANDLE file = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 3;
+void WaitForRelease(const wchar_t* ready, const wchar_t* release) {
     WriteWholeFile(ready, "held");
     for (int i = 0; i < 1200 && GetFileAttributesW(release) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+}
+
+int Hold(const wchar_t* path, const wchar_t* ready, const wchar_t* release, bool shareAll) {
+    const DWORD share = shareAll ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
+    HANDLE file = CreateFileW(path, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 3;
+    WaitForRelease(ready, release);
     CloseHandle(file);
+    return 0;
+}
+
+// A host of the product's library: only an image mapping, no open handle.
+int Load(const wchar_t* path, const wchar_t* ready, const wchar_t* release) {
+    HMODULE library = LoadLibraryW(path);
+    if (!library) return 3;
+    WaitForRelease(ready, release);
+    FreeLibrary(library);
+    return 0;
+}
+
+int HoldMutex(const wchar_t* name, const wchar_t* ready, const wchar_t* release) {
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, name);
+    if (!mutex) return 3;
+    WaitForRelease(ready, release);
+    CloseHandle(mutex);
     return 0;
 }
 
@@ -140,7 +166,10 @@ int StandIn() {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc == 6 && wcscmp(argv[1], L"putres") == 0) return PutResource(argv[2], argv[3], argv[4], argv[5]);
-    if (argc == 5 && wcscmp(argv[1], L"hold") == 0) return Hold(argv[2], argv[3], argv[4]);
+    if ((argc == 5 || argc == 6) && wcscmp(argv[1], L"hold") == 0)
+        return Hold(argv[2], argv[3], argv[4], argc == 6 && wcscmp(argv[5], L"delete") == 0);
+    if (argc == 5 && wcscmp(argv[1], L"load") == 0) return Load(argv[2], argv[3], argv[4]);
+    if (argc == 5 && wcscmp(argv[1], L"mutex") == 0) return HoldMutex(argv[2], argv[3], argv[4]);
     if (argc == 3 && wcscmp(argv[1], L"list") == 0) {
         List(argv[2], L"");
         return 0;

@@ -334,17 +334,23 @@ echo "added by the user" >"$install_dir/added.txt"
 second "a user's extra file" 0 complete "$setup"
 expect "second install, a user's extra file: gone, as designed" [ ! -e "$install_dir/added.txt" ]
 
-# No room: the install folder's parent on a small volume (a tmpfs, which needs root).
-small="${unix[appdata]}/Ostrevo"
+# No room: the install folder on a small volume (a tmpfs, which needs root). A volume
+# mounted at the install folder or Ostrevo is a reparse point that setup refuses, so it
+# goes over the application-data folder, with what that holds copied onto it.
+mount_small() { # size
+    rm -rf "$work/appdata-copy" && cp -a "${unix[appdata]}" "$work/appdata-copy" &&
+        mount -t tmpfs -o "size=$1" kestrane_small "${unix[appdata]}" 2>/dev/null &&
+        cp -a "$work/appdata-copy/." "${unix[appdata]}/"
+}
+umount_small() { umount "${unix[appdata]}"; }
 reset
-mkdir -p "$small"
-if mount -t tmpfs -o size=8m kestrane_small "$small" 2>/dev/null; then
+if mount_small 8m; then
     run_setup "$setup" -silent
     listing "$work/first.txt"
     expect "small volume: the first install fits" [ "$rc" = 0 ]
     second "no room for the payload" 255 untouched "$work/files/setup_big.exe"
     expect "second install, no room: said in the debugger output" debug_has "***check: no room"
-    umount "$small"
+    umount_small
 else
     echo "skip  no room on the volume: a small volume cannot be mounted here (needs root)"
 fi
@@ -404,6 +410,8 @@ rm -f "$temp_dir/~dotnet2.0.exe.wait"
 wait "$first"
 expect "two setups: the first exits 0" [ "$?" = 0 ]
 expect "two setups: the final tree is complete" tree_is "$work/files/test_payload.zip" VantrelCenter_Client.exe
+
+source "$here/replace_scenarios.sh"
 
 echo "install scenarios: $failed failed"
 [ "$failed" -eq 0 ]

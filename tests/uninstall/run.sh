@@ -336,6 +336,29 @@ for copy in "${!copies[@]}"; do
     fi
 done
 
+# --- The install folder a link ------------------------------------------------------------------------
+# A junction a user made to "move" the program: emptying it would empty its target.
+install
+moved=$HOME/moved  # inside what the listing covers
+rm -rf "$moved" && mv "$install_dir" "$moved" && ln -s "$moved" "$install_dir"
+echo "the user's own" >"$moved/own.txt"
+listing "$work/before.txt"
+start "$install_win\\uninstall.exe"
+if await_message; then
+    answer_ok
+    if await_message error; then
+        answer_single_ok
+        expect "install folder a link: refuses, then ends" wait_for 20 ended
+    else
+        fail "install folder a link: no refusal"
+    fi
+    expect "install folder a link: no main window" no_window "Kestrane卸载向导"
+    expect "install folder a link: nothing changed, the links neither" unchanged_since "$work/before.txt"
+else
+    fail "install folder a link: no confirmation box"
+fi
+rm -f "$install_dir" && rm -rf "$moved"
+
 # --- A file held open ---------------------------------------------------------------------------------
 install
 held_win="$install_win\\client\\2.1.19\\Lockwren.dll"

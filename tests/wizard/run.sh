@@ -406,5 +406,53 @@ touch "$work/mutex-stop"
 
 refused "broken licence package" 1 "数据获取失败，程序安装中断！" 0 "$work/files/setup_badlicence.exe"
 
+# --- 7. 是 on the cancel question while the payload is being unpacked ---------------------
+# The old install stays whole: the window goes at once, the half-written new tree with it.
+python3 - "$work/files/many.zip" "$payload" <<'PY'
+import copy, os, random, sys, zipfile
+sys.path.insert(0, os.environ["KESTRANE_SOURCE_DIR"] + "/resources/setup")
+from ansizip import file_entry
+rng = random.Random(7)
+with zipfile.ZipFile(sys.argv[2]) as src, zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for info in src.infolist():
+        data = src.read(info)
+        z.writestr(copy.copy(info), data)
+    for i in range(20000):
+        z.writestr(file_entry(f"many/{i // 200:03}/f{i:05}.dat"), rng.randbytes(1000))
+PY
+cp "$setup" "$work/files/setup_many.exe"
+$wine "$helper" putres "$(wine_name "$work/files/setup_many.exe")" INSTALLDATA 199 "$(wine_name "$work/files/many.zip")" ||
+    fail "making setup_many"
+no_wizard_window() { [ "$(wizard_windows)" = 0 ]; }
+many_written() { [ "$(find "${unix[appdata]}/Ostrevo" -path '*/many/*' -type f 2>/dev/null | wc -l)" -ge 300 ]; }
+reset
+$wine "$setup" -silent >/dev/null 2>&1 || fail "cancel while unpacking: the first install"
+listing "$work/old.txt"
+start "$work/files/setup_many.exe"
+if wait_wizard; then
+    click 30 335; click 420 366
+    if wait_for 120 many_written; then
+        xdotool mousemove $((X + 300)) $((Y + 150)) key Return
+        if wait_message; then
+            answer_yes
+            expect "cancel while unpacking: the window goes at once" wait_for 5 no_wizard_window
+            expect "cancel while unpacking: status 0" test "$(exit_status)" = 0
+            listing "$work/after-cancel.txt"
+            expect "cancel while unpacking: the old install as it was" cmp -s "$work/old.txt" "$work/after-cancel.txt"
+            expect "cancel while unpacking: nothing beside it" \
+                [ "$(ls -A "${unix[appdata]}/Ostrevo")" = Kestrane ]
+            expect "cancel while unpacking: the old links stay" \
+                "${check[@]}" link "$group/Kestrane.lnk" "$install_win\\StartUp.exe" "$install_win" "$install_win\\tool.ico"
+        else
+            fail "cancel while unpacking: no question"
+        fi
+    else
+        fail "cancel while unpacking: no unpacking seen"
+    fi
+else
+    fail "cancel while unpacking: no wizard"
+fi
+[ -s "$status_file" ] || { xdotool search --name '^Kestrane-安装向导$' windowkill 2>/dev/null; wait_for 20 exited; }
+
 [ $failed -eq 0 ] && echo "wizard_test driver: all passed"
 [ $failed -eq 0 ]

@@ -1,0 +1,224 @@
+# Sourced by install_test.sh after its own scenarios (its helpers and variables are
+# in scope): an install that is cut short, cancelled, or meets a running product, a
+# damaged payload, a linked install folder or a full volume must leave the install
+# folder holding either the whole old install or the whole new one, and the next
+# setup must complete.
+faults=$bin/test-bin/install_faults.exe
+old_payload=$bin/resources/setup/payload.zip
+
+# --- Payloads ---------------------------------------------------------------------------
+python3 - "$work/files" "$old_payload" <<'PY'
+import copy, os, random, sys, zipfile
+sys.path.insert(0, os.environ["KESTRANE_SOURCE_DIR"] + "/resources/setup")
+from ansizip import file_entry
+out, payload = sys.argv[1], sys.argv[2]
+rng = random.Random(20)
+def copy_of(src, z, changed=()):
+    for info in src.infolist():
+        data = b"changed by the update\n" if info.filename in changed else src.read(info)
+        z.writestr(copy.copy(info), data)  # writing changes the record it is given
+with zipfile.ZipFile(payload) as src:
+    infos = src.infolist()
+    text = next(i for i in infos if i.filename.endswith(".txt") and not i.is_dir())
+    # The next version: one file changed, one added.
+    with zipfile.ZipFile(f"{out}/next_payload.zip", "w") as z:
+        copy_of(src, z, changed=(text.filename,))
+        z.writestr(file_entry("更新说明.txt"), "新版本\n".encode("gbk"))
+    # Many small files: each takes a whole cluster, and unpacking them takes a while.
+    with zipfile.ZipFile(f"{out}/many_payload.zip", "w", zipfile.ZIP_DEFLATED) as z:
+        copy_of(src, z)
+        for i in range(3000):
+            z.writestr(file_entry(f"many/{i // 100:02}/f{i:04}.dat"), rng.randbytes(1000))
+    # 4 MiB that do not compress: room for one copy beside the rest on 8 MiB, not two.
+    with zipfile.ZipFile(f"{out}/four_mib_payload.zip", "w") as z:
+        copy_of(src, z)
+        z.writestr(file_entry("big.bin", compress_type=zipfile.ZIP_STORED), rng.randbytes(4 << 20))
+# One byte flipped in the middle of the largest deflated entry's data: the directory is
+# sound, the data are not.
+data = bytearray(open(payload, "rb").read())
+with zipfile.ZipFile(payload) as src:
+    big = max((i for i in src.infolist() if i.compress_type == zipfile.ZIP_DEFLATED), key=lambda i: i.compress_size)
+    start = big.header_offset + 30 + len(big.filename.encode("cp437")) + len(big.extra)
+    data[start + big.compress_size // 2] ^= 0x5A
+open(f"{out}/flipped_payload.zip", "wb").write(data)
+PY
+variant setup_next INSTALLDATA 199 "$work/files/next_payload.zip"
+variant setup_many INSTALLDATA 199 "$work/files/many_payload.zip"
+variant setup_four INSTALLDATA 199 "$work/files/four_mib_payload.zip"
+variant setup_flipped INSTALLDATA 199 "$work/files/flipped_payload.zip"
+next_payload=$work/files/next_payload.zip
+
+no_leftovers() { only_files "${unix[appdata]}/Ostrevo" Kestrane; }
+# Runs a setup that fails at its check ("not a zip") and so only puts back an old
+# install set aside and removes leftovers, then compares the tree.
+tree_after_restart() { # archive
+    run_setup "$work/files/setup_nozip.exe" -silent
+    [ "$rc" = 255 ] && no_leftovers && tree_is "$1"
+}
+next_setup_completes() {
+    run_setup "$setup" -silent
+    [ "$rc" = 0 ] && tree_is "$old_payload" && links_ok "$group" "${unix[desktop]}" "$icon" && nothing_outside
+}
+
+# --- The sequence cut short at each step, or stopped there ------------------------------------
+# Steps as numbered by InstallStep; the unpacking step before the given entry.
+declare -A step_numbers=([payload]=0 [checked]=1 [unpacking]=2 [unpacked]=3 [free]=4 [aside]=5 [in-place]=6
+    [old-removed]=7 [linked]=8)
+kill_points=("payload 0 old" "checked 0 old" "unpacking 0 old" "unpacking 1 old" "unpacking 10 old"
+    "unpacking 19 old" "unpacked 0 old" "free 0 old" "aside 0 old" "in-place 0 new" "old-removed 0 new"
+    "linked 0 new")
+for point in "${kill_points[@]}"; do
+    read -r step entry outcome <<<"$point"
+    first_install
+    $wine "$faults" "$(wine_name "$work/files/setup_next.exe")" "${step_numbers[$step]}" "$entry" kill
+    expect "killed at $step $entry: cut short there" [ "$?" = 9 ]
+    want=$old_payload
+    [ "$outcome" = new ] && want=$next_payload
+    expect "killed at $step $entry: after a restart the install folder holds the $outcome install" \
+        tree_after_restart "$want"
+    expect "killed at $step $entry: the next setup completes" next_setup_completes
+done
+
+# A stop is what the wizard asks for when the user cancels: before the exchange the new
+# folder goes and the old install stays; after it, the new install gets its shortcuts.
+stop_points=("start -1 old" "payload 0 old" "checked 0 old" "unpacking 10 old" "unpacked 0 old" "free 0 old"
+    "aside 0 new" "in-place 0 new" "linked 0 new")
+step_numbers[start]=-1
+for point in "${stop_points[@]}"; do
+    read -r step entry outcome <<<"$point"
+    first_install
+    rm -rf "$group" "${unix[desktop]}/Kestrane.lnk"
+    $wine "$faults" "$(wine_name "$work/files/setup_next.exe")" "${step_numbers[$step]}" "$entry" stop
+    expect "stopped at $step $entry: ended by the stop" [ "$?" = 3 ]
+    want=$old_payload
+    [ "$outcome" = new ] && want=$next_payload
+    expect "stopped at $step $entry: nothing beside the install folder" no_leftovers
+    expect "stopped at $step $entry: the tree is the $outcome install's" tree_is "$want"
+    if [ "$outcome" = new ]; then
+        expect "stopped at $step $entry: the new install's shortcuts" links_ok "$group" "${unix[desktop]}" "$icon"
+    else
+        expect "stopped at $step $entry: no shortcuts made" [ ! -e "$group" ]
+    fi
+    expect "stopped at $step $entry: the next setup completes" next_setup_completes
+done
+
+# The real setup.exe killed part way through unpacking many files.
+first_install
+WINEDEBUG=-all $wine "$work/files/setup_many.exe" -silent &
+installer=$!
+many_written() { [ "$(find "${unix[appdata]}/Ostrevo" -path '*/many/*' -type f 2>/dev/null | wc -l)" -ge 300 ]; }
+wait_for 120 many_written
+kill -KILL "$installer" 2>/dev/null
+wait "$installer" 2>/dev/null
+expect "setup killed while unpacking: the old install untouched" untouched
+expect "setup killed while unpacking: its shortcuts" links_ok "$group" "${unix[desktop]}" "$icon"
+expect "setup killed while unpacking: after a restart the old install, nothing beside it" \
+    tree_after_restart "$old_payload"
+expect "setup killed while unpacking: the next setup completes" next_setup_completes
+
+# --- A damaged payload over a good install ---------------------------------------------------
+first_install
+second "a payload with a flipped byte in its data" 255 untouched "$work/files/setup_flipped.exe"
+expect "second install, flipped byte: the unpacking failed" debug_has "***unpack "
+
+# --- The product running ---------------------------------------------------------------------
+launcher_pid=
+start_launcher() { # starts the installed launcher and waits until its program and library are mapped
+    $wine "$install_win\\StartUp.exe" >/dev/null 2>&1 &
+    launcher_pid=$!
+    wait_for 60 grep -q 'Pixavon.dll' "/proc/$launcher_pid/maps"
+}
+stop_launcher() { kill "$launcher_pid" 2>/dev/null; wait "$launcher_pid" 2>/dev/null; }
+
+first_install
+if start_launcher; then
+    listing "$work/first.txt"  # the slideshow writes a temporary file beside its library
+    started=$SECONDS
+    second "the launcher running" 255 untouched "$setup"
+    expect "second install, the launcher running: waited for it 10 s first" [ $((SECONDS - started)) -ge 10 ]
+    expect "second install, the launcher running: said in the debugger output" \
+        debug_has "***check: $install_win\\"
+else
+    fail "the installed launcher did not start"
+fi
+stop_launcher
+
+first_install
+if start_launcher; then
+    ( sleep 3; kill "$launcher_pid" ) &
+    run_setup "$work/files/setup_next.exe" -silent
+    expect "the launcher ending within 10 s: setup waits for it, exit status 0" [ "$rc" = 0 ]
+    expect "the launcher ending within 10 s: the new tree" tree_is "$next_payload"
+    expect "the launcher ending within 10 s: nothing beside it" nothing_outside
+fi
+stop_launcher
+
+holder=
+start_holder() { # what (hold, load, mutex), its target, extra argument...: until stop_holder
+    rm -f "$work/held" "$work/release"
+    $wine "$helper" "$1" "$2" "$(wine_name "$work/held")" "$(wine_name "$work/release")" "${@:3}" &
+    holder=$!
+    wait_for 60 test -e "$work/held" || fail "the helper did not start to $1 $2"
+}
+stop_holder() { touch "$work/release"; wait "$holder"; }
+
+library=$(unzip -Z1 "$old_payload" | grep -i 'pixavon\.dll$' | head -n1)
+first_install
+start_holder load "$install_win\\${library//\//\\}"
+second "a host with the installed library loaded" 255 untouched "$setup"
+stop_holder
+
+first_install
+start_holder hold "$install_win\\StartUp.exe" delete
+run_setup "$work/files/setup_next.exe" -silent
+stop_holder
+expect "a file held with delete sharing: no obstacle, exit status 0" [ "$rc" = 0 ]
+expect "a file held with delete sharing: the new tree" tree_is "$next_payload"
+
+# Silent mode does not look at "OnlyRun": the product may be what started the update.
+first_install
+start_holder mutex OnlyRun
+run_setup "$work/files/setup_next.exe" -silent
+stop_holder
+expect "OnlyRun held, nothing in use: silent setup installs, exit status 0" [ "$rc" = 0 ]
+expect "OnlyRun held, nothing in use: the new tree" tree_is "$next_payload"
+
+# --- The install folder a link -----------------------------------------------------------------
+for linked in Kestrane Ostrevo; do
+    reset
+    documents=$work/documents
+    rm -rf "$documents" && mkdir -p "$documents"
+    for name in a.txt b.txt c.txt; do echo "the user's $name" >"$documents/$name"; done
+    ls -lR "$documents" >"$work/documents-before.txt"
+    if [ "$linked" = Kestrane ]; then
+        rm -rf "${unix[appdata]}/Ostrevo" && mkdir -p "${unix[appdata]}/Ostrevo"
+        ln -s "$documents" "$install_dir"
+    else
+        rm -rf "${unix[appdata]}/Ostrevo" && ln -s "$documents" "${unix[appdata]}/Ostrevo"
+    fi
+    run_setup "$setup" -silent
+    ls -lR "$documents" >"$work/documents-after.txt"
+    expect "$linked a link: exit status -1" [ "$rc" = 255 ]
+    expect "$linked a link: what it points to untouched" cmp -s "$work/documents-before.txt" "$work/documents-after.txt"
+    expect "$linked a link: no shortcuts" [ ! -e "$group" -a ! -e "${unix[desktop]}/Kestrane.lnk" ]
+    expect "$linked a link: said in the debugger output" debug_has "is a link"
+    rm -f "${unix[appdata]}/Ostrevo" "$install_dir"
+done
+rm -rf "$work/documents"
+
+# --- Room counted in clusters, both trees until the exchange ----------------------------------
+room_case() { # size, first setup, second setup, name
+    reset
+    if ! mount_small "$1"; then
+        echo "skip  $4: a small volume cannot be mounted here (needs root)"
+        return
+    fi
+    run_setup "$2" -silent
+    listing "$work/first.txt"
+    expect "$4: the first install fits" [ "$rc" = 0 ]
+    second "$4" 255 untouched "$3"
+    expect "$4: said in the debugger output" debug_has "***check: no room"
+    umount_small
+}
+room_case 12m "$setup" "$work/files/setup_many.exe" "3000 files of 1000 bytes on 12 MiB"
+room_case 8m "$work/files/setup_four.exe" "$work/files/setup_four.exe" "a payload with room only in place of the old"
