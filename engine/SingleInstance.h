@@ -8,7 +8,7 @@ enum SingleInstanceResult {
     kProductRunning,       // "OnlyRun" exists: the product or its uninstaller runs
 };
 
-// Creates Vantrel_Tarnwick_RunOnce (not owned) and keeps it until the process ends;
+// Creates Vantrel_Tarnwick_RunOnce (not owned) and keeps it until the guard is released;
 // false when it existed already (another setup runs). All that silent mode takes: two
 // setups share the temporary files, while the product may well be running the update.
 bool TakeSetupGuard();
