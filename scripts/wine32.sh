@@ -1,8 +1,8 @@
-# Sourced (with $top set): the 32-bit Wine that scripts/setup-wine32.sh set up.
+# Sourced: the 32-bit Wine that scripts/setup-wine32.sh set up.
 # wine32_use sets $wine32 to the wine64 that sits beside the 32-bit loader: it runs
 # 64-bit programs itself and hands 32-bit ones to the 32-bit Wine, in one win64 prefix.
 # Where the 32-bit Wine cannot run, it says why on stderr and fails.
-wine32_root=${KESTRANE_WINE32_DIR:-$top/build/deps/wine32}
+wine32_root=${KESTRANE_WINE32_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/deps/wine32}
 
 wine32_use() {
     local sysroot=$wine32_root/sysroot mode
