@@ -142,9 +142,17 @@ if [ ! -e "$binfmt/register" ]; then
   mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null || give_up "binfmt_misc cannot be mounted on $binfmt"
 fi
 # The sysroot goes in the wrapper, not the environment: programs that pass their own
-# environment to their children still reach it.
+# environment to their children still reach it. The entry is one for the machine, so
+# Wine's 32-bit loader takes the sysroot it lies in (another checkout's keeps its own).
 wrapper=$root/qemu-i386-wrapper
-printf '#!/bin/sh\nexec "%s" -L "%s" -cpu max "$@"\n' "$qemu" "$sysroot" >"$wrapper"
+cat >"$wrapper" <<EOF
+#!/bin/sh
+case \$1 in
+*/usr/lib/wine/wine) root=\${1%/usr/lib/wine/wine} ;;
+*) root="$sysroot" ;;
+esac
+exec "$qemu" -L "\$root" -cpu max "\$@"
+EOF
 chmod +x "$wrapper"
 [ -e "$binfmt/$entry" ] && echo -1 >"$binfmt/$entry"
 # qemu-binfmt-conf.sh's magic and mask for i386 ELF programs.
