@@ -65,6 +65,7 @@ pixel_is_blue() {
     shot "$work/probe.png"
     $python -c "from PIL import Image; r,g,b=Image.open('$work/probe.png').convert('RGB').getpixel(($1,$2)); exit(0 if b>r+60 else 1)"
 }
+not_blue() { ! pixel_is_blue "$@"; }
 click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }
 away() { xdotool mousemove 5 5; }
 state() { $wine "$probe" state 2>/dev/null | tr -d '\r'; }
@@ -187,6 +188,9 @@ PY
     click 30 335
     expect "and ticking once more enables it" wait_for 5 control_is 1003 enabled=1
     away
+    # The tick box keeps its hover colour (blue frame) until Wine sees the pointer
+    # leave; the page's picture is of the box at rest.
+    wait_for 10 not_blue $((X + 20)) $((Y + 334))
     window_shot "$work/wizard-page-0.png"
     click 420 366
     expect "install goes to page 1" wait_for 10 page_is 1
