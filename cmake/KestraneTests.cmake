@@ -8,11 +8,21 @@
 # marks tests that open windows on the shared Xvfb screen, so they never run at the same time. A DRIVER script, when given, is run by bash with the
 # test program as its first argument and the test's own work folder as its second; it
 # prepares fixtures with outside tools, runs the program and checks the results.
+# SHIPPED (with a DRIVER) registers the driver a second time as NAME_i686, with
+# KESTRANE_IMAGES=i686: it runs the shipped images of build/dist under the 32-bit Wine
+# instead of this tree's x86_64 twins (the test program itself stays x86_64).
 
 set(KESTRANE_WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
 set(KESTRANE_WINE_ROOT ${CMAKE_BINARY_DIR}/wine CACHE PATH "Wine prefix and HOME of the tests")
 set(KESTRANE_DISPLAY ":77" CACHE STRING "X display of the tests' Xvfb server")
 set(KESTRANE_I686_DIR "" CACHE PATH "Binary folder of the i686 build tree, for checks of shipped images")
+
+# The folder the i686 tree leaves the shipped images in, from that tree's own settings.
+set(KESTRANE_SHIPPED_DIR "")
+if(KESTRANE_I686_DIR AND EXISTS ${KESTRANE_I686_DIR}/CMakeCache.txt)
+  load_cache(${KESTRANE_I686_DIR} READ_WITH_PREFIX I686_ KESTRANE_DIST_DIR)
+  set(KESTRANE_SHIPPED_DIR ${I686_KESTRANE_DIST_DIR})
+endif()
 
 set(KESTRANE_TEST_ENV
     KESTRANE_WINE_ROOT=${KESTRANE_WINE_ROOT}
@@ -20,6 +30,7 @@ set(KESTRANE_TEST_ENV
     KESTRANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}
     KESTRANE_BINARY_DIR=${CMAKE_BINARY_DIR}
     KESTRANE_I686_DIR=${KESTRANE_I686_DIR}
+    KESTRANE_DIST_DIR=${KESTRANE_SHIPPED_DIR}
     KESTRANE_EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR})
 
 if(WIN32)
@@ -30,7 +41,7 @@ if(WIN32)
 endif()
 
 function(kestrane_add_test name)
-  cmake_parse_arguments(T "DISPLAY" "DRIVER;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;SHIPPED" "DRIVER;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} gtest_main gtest)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-bin)
@@ -56,5 +67,18 @@ function(kestrane_add_test name)
   endif()
   if(T_DISPLAY)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK display)
+  endif()
+  if(T_SHIPPED AND T_DRIVER AND WIN32)
+    # Emulated 32-bit Wine starts programs more slowly: twice the time.
+    math(EXPR twin_timeout "${T_TIMEOUT} * 2")
+    set(twin_work ${CMAKE_BINARY_DIR}/test-work/${name}_i686)
+    file(MAKE_DIRECTORY ${twin_work})
+    add_test(NAME ${name}_i686 COMMAND bash ${T_DRIVER} $<TARGET_FILE:${name}> ${twin_work}
+             WORKING_DIRECTORY ${twin_work})
+    set_tests_properties(${name}_i686 PROPERTIES TIMEOUT ${twin_timeout} FIXTURES_REQUIRED wine
+      ENVIRONMENT "${KESTRANE_TEST_ENV};KESTRANE_TEST_WORK=${twin_work};KESTRANE_IMAGES=i686")
+    if(T_DISPLAY)
+      set_tests_properties(${name}_i686 PROPERTIES RESOURCE_LOCK display)
+    endif()
   endif()
 endfunction()

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The main job on the built-in demo payload: sets up the machine, builds the kit, then
-# runs `setup.exe -silent` (the x86_64 build) under wine64 in a new Wine prefix under
+# runs the shipped `setup.exe -silent` (the i686 image of build/dist, what a user gets)
+# under Debian's 32-bit Wine (scripts/setup-wine32.sh) in a new win64 Wine prefix under
 # build/demo, as on a Chinese Windows (ANSI code page 936), and shows what it did:
 # the exit status, the installed tree and the three shortcuts read back with lnkinfo.
-# Then it runs the installed uninstall.exe on an Xvfb screen (KESTRANE_DEMO_DISPLAY,
+# Then it runs the installed (32-bit) uninstall.exe on an Xvfb screen (KESTRANE_DEMO_DISPLAY,
 # default :78), answers it with real X input, saves a screenshot of each of its windows
 # in build/demo and prints what is left.
 # Arguments are passed to scripts/build.sh (for example -DKESTRANE_DISPLAY=:NN).
@@ -14,10 +15,12 @@ bash "$top/scripts/setup.sh"
 bash "$top/scripts/build.sh" "$@"
 
 demo=$top/build/demo
-setup=$top/build/x86_64/bin/setup.exe
+setup=$top/build/dist/setup.exe
 export WINEPREFIX=$demo/prefix HOME=$demo/home WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 unset DISPLAY  # silent mode opens no window; the uninstaller gets a screen below
-wine() { LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64 "$@"; }
+source "$top/scripts/wine32.sh"
+wine32_use || { echo "demo: the shipped 32-bit images cannot run here"; exit 1; }
+wine() { LC_ALL=zh_CN.UTF-8 "$wine32" "$@"; }
 
 echo "demo: a new Wine prefix in $demo"
 /usr/lib/wine/wineserver -k 2>/dev/null || true
@@ -29,7 +32,7 @@ wine wineboot -i >/dev/null 2>&1
 user_dir=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 ! -name Public | head -n1)
 rm -f "$user_dir/Desktop" && mkdir -p "$user_dir/Desktop"
 
-echo "demo: $setup -silent"
+echo "demo: $setup -silent (the shipped i686 image, under the 32-bit Wine)"
 status=0
 wine "$setup" -silent || status=$?
 /usr/lib/wine/wineserver -w
@@ -87,11 +90,12 @@ click() { # title, x, y inside the window
   xdotool mousemove $((X + $2)) $((Y + $3)) click 1
 }
 shot() { xwd -id "$(window "$1")" -silent | convert xwd:- "$2"; }
-# Page 2 hides the progress bar's grey frame at (300, 325).
+# Page 2 shows the page's background where page 1 has the progress bar's grey frame,
+# at (300, 325); a window not painted yet shows neither.
 on_page2() {
   local id
   id=$(window "Kestrane卸载向导")
-  [ -n "$id" ] && ! xwd -id "$id" -silent | convert xwd:- -crop 1x1+300+325 -depth 8 txt:- | grep -q '(168,168,168'
+  [ -n "$id" ] && xwd -id "$id" -silent | convert xwd:- -crop 1x1+300+325 -depth 8 txt:- | grep -q '(247,250,253'
 }
 now_ms() { date +%s%3N; }
 

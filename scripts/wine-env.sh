@@ -9,6 +9,11 @@ display=${KESTRANE_DISPLAY:-:77}
 export WINEPREFIX=$root/prefix HOME=$root/home LC_ALL=zh_CN.UTF-8 WINEDEBUG=-all
 export WINEDLLOVERRIDES=mscoree,mshtml= DISPLAY=$display
 num=${display#:}
+# With the 32-bit Wine set up, the prefix is made by the wine64 beside its loader, so
+# that it serves 32-bit programs as well (scripts/wine-run.sh runs both kinds in it).
+source "$top/scripts/wine32.sh"
+wine=/usr/lib/wine/wine64
+wine32_use 2>/dev/null && wine=$wine32
 
 case "${1:-up}" in
 up)
@@ -21,14 +26,14 @@ up)
   fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "wine-env: creating the prefix $WINEPREFIX"
-    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+    "$wine" wineboot -i >/dev/null 2>&1
     /usr/lib/wine/wineserver -w </dev/null >/dev/null 2>&1
   fi
   # Detached from our output, or CTest would wait for it to close the pipe.
   /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
   # Start Wine's background services now, detached from our output, or CTest would
   # wait for them to close the pipe of the first test that happened to start them.
-  /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
+  "$wine" wineboot </dev/null >/dev/null 2>&1
   xdpyinfo -display "$display" >/dev/null 2>&1 && [ -f "$WINEPREFIX/system.reg" ]
   ;;
 down)

@@ -17,6 +17,17 @@ wait_for() { # seconds, command...
     done
 }
 
+# The images a driver runs, from KESTRANE_IMAGES: "x86_64", the x86_64 twins of this
+# build tree, or "i686", the shipped images exactly as they are in build/dist (under the
+# 32-bit Wine). Sets $images (their folder), $images_tree (the build tree that made them,
+# whose payload.zip is the one inside setup.exe) and $shipped (yes for build/dist).
+images=$KESTRANE_BINARY_DIR/bin images_tree=$KESTRANE_BINARY_DIR shipped=no
+if [ "${KESTRANE_IMAGES:-x86_64}" = i686 ]; then
+    images=${KESTRANE_DIST_DIR:?} images_tree=${KESTRANE_I686_DIR:?} shipped=yes
+fi
+# The build's helper programs and skindemo of the images' architecture.
+images_bin=$images_tree/bin
+
 # new_prefix WORK [DLL overrides]: a fresh prefix and HOME in WORK (with WORK/files for
 # fixtures), its server kept up between the many short runs and stopped when the driver
 # ends. Sets $wine, which runs a program as on Chinese Windows (ANSI code page 936).
@@ -24,6 +35,12 @@ new_prefix() {
     export WINEPREFIX=$1/prefix HOME=$1/home WINEDEBUG=-all
     export WINEDLLOVERRIDES=${2:-mscoree,mshtml=} DISPLAY=${KESTRANE_DISPLAY:-:77}
     wine="env LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64"
+    if [ $shipped = yes ]; then
+        # shellcheck source=../../scripts/wine32.sh
+        source "$KESTRANE_SOURCE_DIR/scripts/wine32.sh"
+        wine32_use || { echo "FAIL  the shipped images cannot run"; exit 1; }
+        wine="env LC_ALL=zh_CN.UTF-8 $wine32"
+    fi
     trap '/usr/lib/wine/wineserver -k 2>/dev/null' EXIT
     rm -rf "$1/home" "$1/files"
     mkdir -p "$1/home" "$1/files"

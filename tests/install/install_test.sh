@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # install_test.sh TEST_EXE WORK: runs the unit checks, then setup.exe -silent under
-# wine64 in a Wine prefix of its own, scenario after scenario, each from a reset state,
+# Wine in a Wine prefix of its own (the x86_64 twin, or with KESTRANE_IMAGES=i686 the
+# shipped image of build/dist and no unit checks), scenario after scenario, each from a reset state,
 # and checks what landed on disk with outside tools (Python's zipfile, lnkinfo).
 set -uo pipefail
 test_exe=$1 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$KESTRANE_BINARY_DIR
-setup=$bin/bin/setup.exe
 helper=$bin/test-bin/install_helper.exe
 check=(python3 "$here/check_install.py")
 
 source "$here/../common/driver.sh"
+setup=$images/setup.exe
 
 # --- A prefix of our own ------------------------------------------------------------
 new_prefix "$work"
@@ -19,10 +20,10 @@ common_group="${unix[common_programs]}/Corvane/Kestrane"
 dotnet_key='HKLM\Software\Microsoft\NET Framework Setup\NDP\v2.0.50727'
 
 # --- Unit checks --------------------------------------------------------------------
-expect "unit checks (install_test.exe)" $wine "$test_exe"
+[ $shipped = yes ] || expect "unit checks (install_test.exe)" $wine "$test_exe"
 
 # --- Payloads and setup variants ------------------------------------------------------
-python3 - "$work/files" "$helper" "$bin/resources/setup/payload.zip" <<'PY'
+python3 - "$work/files" "$helper" "$images_tree/resources/setup/payload.zip" <<'PY'
 import os, sys, zipfile
 sys.path.insert(0, os.environ["KESTRANE_SOURCE_DIR"] + "/resources/setup")
 from ansizip import AnsiZipInfo, folder_entry, file_entry
@@ -117,7 +118,7 @@ debug_has() { grep -qF -- "$1" <<<"$debug" || { echo "    debugger output: $debu
 # --- First install ----------------------------------------------------------------------
 reset
 run_setup "$setup" -silent
-payload=$bin/resources/setup/payload.zip  # what the build packed into setup.exe
+payload=$images_tree/resources/setup/payload.zip  # what the build packed into setup.exe
 expect "first install: exit status 0" [ "$rc" = 0 ]
 expect "first install: the payload copy stays in the temporary folder" \
     cmp -s "$payload" "$temp_dir/~temp.install.data.zip"
@@ -267,7 +268,7 @@ expect "per-user desktop unusable: all-users shortcuts" \
 # --- Second installs over a good first install ------------------------------------------
 # Whatever makes a second install fail must leave the first as it was: the tree (names,
 # sizes, times, attributes), the shortcuts, and nothing new outside the install folder.
-payload=$bin/resources/setup/payload.zip
+payload=$images_tree/resources/setup/payload.zip
 first_install() {
     reset
     run_setup "$setup" -silent

@@ -2,17 +2,19 @@
 # skin_test driver: $1 the test program, $2 its work folder.
 # Runs the in-process tests, then shows each message kind with skindemo, saves a
 # screenshot of it (msg-kind-N.png), checks its outline against the screen
-# behind it and answers it with real X input.
+# behind it and answers it with real X input. With KESTRANE_IMAGES=i686: the 32-bit
+# skindemo (the shipped code, not itself shipped) under the 32-bit Wine, no in-process tests.
 set -u
 test_exe=$1 work=$2
 top=$KESTRANE_SOURCE_DIR
 demo=$KESTRANE_BINARY_DIR/bin/skindemo.exe
+[ "${KESTRANE_IMAGES:-x86_64}" = i686 ] && demo=$KESTRANE_I686_DIR/bin/skindemo.exe
 export DISPLAY=$KESTRANE_DISPLAY
 python=/usr/bin/python3
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-"$top/scripts/wine-run.sh" "$test_exe" || fail "in-process tests"
+[ "${KESTRANE_IMAGES:-x86_64}" = i686 ] || "$top/scripts/wine-run.sh" "$test_exe" || fail "in-process tests"
 
 # The message dialog's X window: 286x148 and belonging to skindemo.
 find_dialog() {

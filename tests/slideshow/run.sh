@@ -5,6 +5,8 @@
 # 2. The test program runs from a host folder laid out as the product's: images\ and
 #    icons\ beside it, the library in lib\ (where each test writes its settings).
 # 3. The demo payload's launcher shows the demo slides and ends when they are closed.
+# With KESTRANE_IMAGES=i686 only 3., with the shipped setup's payload, whose libraries
+# must be the bytes of build/dist, under the 32-bit Wine.
 set -u
 test_exe=$1 work=$2
 top=$KESTRANE_SOURCE_DIR
@@ -27,6 +29,10 @@ check_dll() { # objdump, build tree
     echo "ok: $dll exports $exports and links no encryption code"
   fi
 }
+payload_tree=$KESTRANE_BINARY_DIR
+if [ "${KESTRANE_IMAGES:-x86_64}" = i686 ]; then
+payload_tree=$KESTRANE_I686_DIR
+else
 check_dll x86_64-w64-mingw32-objdump "$KESTRANE_BINARY_DIR"
 if [ -n "${KESTRANE_I686_DIR:-}" ]; then
   check_dll i686-w64-mingw32-objdump "$KESTRANE_I686_DIR"
@@ -79,17 +85,24 @@ host_folder_checks "$host" || fail "the library folder shared by two hosts, or r
 if [ -f "$host/mid-animation.bmp" ]; then
   convert "$host/mid-animation.bmp" "$work/mid-animation.png" && echo "saved $work/mid-animation.png"
 fi
+fi
 
 # The demo payload, unpacked as setup would, and its launcher.
 demo=$work/demo
 rm -rf "$demo" && mkdir -p "$demo"
-$python - "$KESTRANE_BINARY_DIR/resources/setup/payload.zip" "$demo" <<'PY'
+$python - "$payload_tree/resources/setup/payload.zip" "$demo" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1]) as z:
     for info in z.infolist():
         if info.filename.isascii():
             z.extract(info, sys.argv[2])
 PY
+if [ "${KESTRANE_IMAGES:-x86_64}" = i686 ]; then
+  for dll in Pixavon.dll Lockwren.dll; do
+    cmp -s "$(find "$demo" -name "$dll" | head -n1)" "$KESTRANE_DIST_DIR/$dll" ||
+      fail "the payload's $dll is not the one in $KESTRANE_DIST_DIR"
+  done
+fi
 status=$work/launcher-status
 rm -f "$status"
 ( "$top/scripts/wine-run.sh" "$demo/StartUp.exe"; echo $? >"$status" ) &

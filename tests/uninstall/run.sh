@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # uninstall_test driver: $1 the test program, $2 its work folder.
 # Runs the in-process tests, then drives uninstall.exe with real X input in a Wine
-# prefix of its own, each scenario after a fresh `setup.exe -silent`: the whole removal
+# prefix of its own (the x86_64 twins; with KESTRANE_IMAGES=i686 the shipped images of
+# build/dist, without the in-process tests), each scenario after a fresh `setup.exe -silent`: the whole removal
 # (with a listing of the prefix and HOME and a registry export before and after), the
 # answers that end it at the confirmation, the running marker held by another process
 # or by the product's launcher, copies of the program outside the install folder, a file
@@ -13,14 +14,14 @@ set -uo pipefail
 test_exe=$1 work=$2
 top=$KESTRANE_SOURCE_DIR
 bin=$KESTRANE_BINARY_DIR
-setup=$bin/bin/setup.exe
-program=$bin/bin/uninstall.exe
 helper=$bin/test-bin/install_helper.exe
 marker=$bin/test-bin/uninstall_helper.exe
 python=/usr/bin/python3
 source "$top/tests/common/driver.sh"
+setup=$images/setup.exe
+program=$images/uninstall.exe
 
-"$top/scripts/wine-run.sh" "$test_exe" || fail "in-process tests (uninstall_test.exe)"
+[ $shipped = yes ] || "$top/scripts/wine-run.sh" "$test_exe" || fail "in-process tests (uninstall_test.exe)"
 
 # --- A prefix of our own --------------------------------------------------------------
 # Without the menu builder, which rewrites HOME's menus whenever links change.
@@ -54,13 +55,18 @@ pixel() { # window id, x, y: "r,g,b" of the window's pixel
 shot() { # window id (the whole screen when empty), file
     if [ -n "$1" ]; then xwd -id "$1" -silent | convert xwd:- "$2"; else xwd -root -silent | convert xwd:- "$2"; fi
 }
-# The main window's page: 1 with the progress frame at (300, 325), 2 with the finish
-# button shown where the cancel button was (its caption left of centre is dark).
+# The main window's page: 1 with the progress frame at (300, 325), 2 with the page's
+# background there instead; 0 while there is no window or it is not painted yet (a
+# window read before its first paint, slower under the 32-bit Wine, is neither).
 page_of() {
     local id
     id=$(window "Kestrane卸载向导")
     [ -n "$id" ] || { echo 0; return; }
-    if [ "$(pixel "$id" 300 325)" = "168,168,168" ]; then echo 1; else echo 2; fi
+    case $(pixel "$id" 300 325) in
+    168,168,168) echo 1 ;;
+    247,250,253) echo 2 ;;
+    *) echo 0 ;;
+    esac
 }
 on_page() { [ "$(page_of)" = "$1" ]; }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # wizard_test driver: $1 the test program, $2 its work folder.
-# Runs the in-process tests, then setup.exe's wizard under wine64 in a Wine prefix of
-# its own, driven with real X input (xdotool) on the Xvfb screen. Control states come
+# Runs the in-process tests, then setup.exe's wizard under Wine in a Wine prefix of
+# its own (the x86_64 twin; with KESTRANE_IMAGES=i686 the shipped image of build/dist,
+# without the in-process tests), driven with real X input (xdotool) on the Xvfb screen. Control states come
 # from wizard_probe (another process), pixels from screenshots, files from the disk.
 # Saves a screenshot of each page: wizard-page-{0,1,2}.png and wizard-page-2-failed.png.
 set -uo pipefail
@@ -9,22 +10,22 @@ test_exe=$1 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 top=$KESTRANE_SOURCE_DIR
 bin=$KESTRANE_BINARY_DIR
-setup=$bin/bin/setup.exe
 probe=$bin/test-bin/wizard_probe.exe
 helper=$bin/test-bin/install_helper.exe
-skindemo=$bin/bin/skindemo.exe
 check=(python3 "$top/tests/install/check_install.py")
 python=/usr/bin/python3
 
 source "$top/tests/common/driver.sh"
+setup=$images/setup.exe
+skindemo=$images_bin/skindemo.exe
 
 # --- In-process tests ---------------------------------------------------------------
-"$top/scripts/wine-run.sh" "$test_exe" || fail "in-process tests (pacing, painter)"
+[ $shipped = yes ] || "$top/scripts/wine-run.sh" "$test_exe" || fail "in-process tests (pacing, painter)"
 
 # --- A prefix of our own ---------------------------------------------------------------
 new_prefix "$work"
 product_folders "$helper"
-payload=$bin/resources/setup/payload.zip
+payload=$images_tree/resources/setup/payload.zip
 
 # Setup variants: a runtime installer that waits for the test (so the installing page
 # lasts), and a licence package that is no XML.
@@ -64,6 +65,7 @@ pixel_is_blue() {
     shot "$work/probe.png"
     $python -c "from PIL import Image; r,g,b=Image.open('$work/probe.png').convert('RGB').getpixel(($1,$2)); exit(0 if b>r+60 else 1)"
 }
+not_blue() { ! pixel_is_blue "$@"; }
 click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }
 away() { xdotool mousemove 5 5; }
 state() { $wine "$probe" state 2>/dev/null | tr -d '\r'; }
@@ -186,6 +188,9 @@ PY
     click 30 335
     expect "and ticking once more enables it" wait_for 5 control_is 1003 enabled=1
     away
+    # The tick box keeps its hover colour (blue frame) until Wine sees the pointer
+    # leave; the page's picture is of the box at rest.
+    wait_for 10 not_blue $((X + 20)) $((Y + 334))
     window_shot "$work/wizard-page-0.png"
     click 420 366
     expect "install goes to page 1" wait_for 10 page_is 1
