@@ -2,14 +2,14 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <tinyxml.h>
 
-#include "engine/ResourceFile.h"
 #include "winutil/StringConv.h"
-#include "engine/InstallState.h"
 
 namespace {
 
@@ -22,8 +22,14 @@ std::wstring ElementText(const TiXmlElement* element) {
 }  // namespace
 
 bool ReadInstallConf(const char* path, InstallConf& conf) {
+    if (!path) return false;
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path, "rb"), fclose);
+    return file && ReadInstallConf(file.get(), conf);
+}
+
+bool ReadInstallConf(FILE* file, InstallConf& conf) {
     TiXmlDocument document;
-    if (!path || !document.LoadFile(path, TIXML_ENCODING_UNKNOWN)) return false;
+    if (!file || !document.LoadFile(file, TIXML_ENCODING_UNKNOWN)) return false;
     const TiXmlElement* root = document.RootElement();
     if (!root || strcmp(root->Value(), "InstallInfo") != 0) return false;
     // A package that cannot show its agreement is treated like an unreadable one:
@@ -46,20 +52,5 @@ bool ReadInstallConf(const char* path, InstallConf& conf) {
             text += L"\n    " + ElementText(e);
     }
     conf.strAgreementText = text;
-    return true;
-}
-
-bool CInstallState::LoadInstallConf() {
-    // Without a temporary folder the name would be relative, and a user's file of that
-    // name in the current folder would be overwritten and deleted.
-    if (m_strTempDir.empty()) return false;
-    std::unique_ptr<char[]> path = WideToAnsi((m_strTempDir + L"~temp.install.conf").c_str());
-    if (!path || !ExtractResourceToFile(path.get(), IDR_INSTALLCONF, INSTALLCONF_TYPE)) return false;
-    InstallConf conf;
-    const bool read = ReadInstallConf(path.get(), conf);
-    DeleteFileA(path.get());
-    if (!read) return false;
-    if (conf.bHasDataSize) m_dRequiredMB = conf.dDataSizeMB;
-    m_strAgreementText = conf.strAgreementText;
     return true;
 }
