@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "archive/EntryDeflater.h"
 #include "archive/EntryName.h"
 #include "archive/Pieces.h"
 #include "archive/ZipPaths.h"
@@ -50,12 +51,18 @@ tm_zip ZipTime(const SYSTEMTIME& time) {
     return out;
 }
 
-bool OpenEntry(void* zip, const char* name, const SYSTEMTIME& time, DWORD attributes) {
+// With raw set, the entry takes data that are already deflated (EntryDeflater) and is
+// closed with zipCloseFileInZipRaw.
+bool OpenEntry(void* zip, const char* name, const SYSTEMTIME& time, DWORD attributes, bool raw = false) {
     zip_fileinfo info = {};
     info.tmz_date = ZipTime(time);
     info.external_fa = attributes;
-    return zipOpenNewFileInZip(Writer(zip), name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                               Z_DEFAULT_COMPRESSION) == ZIP_OK;
+    return zipOpenNewFileInZip2(Writer(zip), name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                Z_DEFAULT_COMPRESSION, raw ? 1 : 0) == ZIP_OK;
+}
+
+bool WriteDeflated(void* zip, const void* data, unsigned size) {
+    return zipWriteInFileInZip(Writer(zip), data, size) == ZIP_OK;
 }
 
 // A finished entry name: normalised, trimmed at both ends, and one our own reader
@@ -184,27 +191,32 @@ bool Zipper::AddDiskFile(const char* source, const char* entryName, DWORD attrib
         (static_cast<unsigned long long>(identity.nFileSizeHigh) << 32) | identity.nFileSizeLow;
     if (!FitsWithoutZip64(size)) return false;
 
-    if (!OpenEntry(m_zipFile, entryName, modified, attributes)) return false;
+    // Large reads and one reused deflate state: under Wine every read and every
+    // deflate state's memory is a trip to the kernel.
+    EntryDeflater deflater(WriteDeflated, m_zipFile);
+    if (!deflater.ready()) return false;
+    if (!OpenEntry(m_zipFile, entryName, modified, attributes, true)) return false;
     AddSaturating(m_info.nFileCount, 1);
     bool copied = true;
-    unsigned long long total = 0;
-    char buffer[kCopyChunk];
     for (;;) {
         DWORD read = 0;
-        if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) {
+        if (!ReadFile(file.get(), deflater.input(), EntryDeflater::kInputSize, &read, nullptr)) {
             copied = false;
             break;
         }
         if (read == 0) break;
-        total += read;
         // A file that grows while it is read must still fit.
-        if (!FitsWithoutZip64(total) || zipWriteInFileInZip(Writer(m_zipFile), buffer, read) != ZIP_OK) {
+        if (!FitsWithoutZip64(deflater.total() + read) || !deflater.Add(deflater.input(), read)) {
             copied = false;
             break;
         }
         AddSaturating(m_info.nTotalBytes, read);
     }
-    const bool closed = zipCloseFileInZip(Writer(m_zipFile)) == ZIP_OK;
+    // Ended even after a failure, so the archive stays readable.
+    const bool finished = deflater.Finish();
+    copied = copied && finished;
+    const bool closed =
+        zipCloseFileInZipRaw(Writer(m_zipFile), static_cast<uLong>(deflater.total()), deflater.crc()) == ZIP_OK;
     return copied && closed;
 }
 
