@@ -61,6 +61,34 @@ bool OpenEntry(void* zip, const char* name, const SYSTEMTIME& time, DWORD attrib
                                 Z_DEFAULT_COMPRESSION, raw ? 1 : 0) == ZIP_OK;
 }
 
+// False only when the file's index on its volume is known and differs from the one
+// given. Asked of ntdll, which every process has loaded: kernel32 only offers it
+// together with the volume's serial number.
+bool MayHaveIndex(HANDLE file, DWORD indexHigh, DWORD indexLow) {
+    struct StatusBlock {
+        void* status;
+        ULONG_PTR information;
+    };
+    typedef LONG(WINAPI * QueryInformationFile)(HANDLE, StatusBlock*, void*, ULONG, int);
+    const int kFileInternalInformation = 6;
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    const QueryInformationFile query =
+        ntdll ? reinterpret_cast<QueryInformationFile>(
+                    reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryInformationFile")))
+              : nullptr;
+    StatusBlock status = {};
+    LARGE_INTEGER index = {};
+    if (!query || query(file, &status, &index, sizeof index, kFileInternalInformation) < 0) return true;
+    return static_cast<DWORD>(index.HighPart) == indexHigh && index.LowPart == indexLow;
+}
+
+void LocalWriteTime(HANDLE file, SYSTEMTIME& time) {
+    FILETIME written, local;
+    if (!GetFileTime(file, nullptr, nullptr, &written) || !FileTimeToLocalFileTime(&written, &local) ||
+        !FileTimeToSystemTime(&local, &time))
+        memset(&time, 0, sizeof time);
+}
+
 bool WriteDeflated(void* zip, const void* data, unsigned size) {
     return zipWriteInFileInZip(Writer(zip), data, size) == ZIP_OK;
 }
@@ -176,20 +204,25 @@ bool Zipper::AddFileToZip(const char* filePath, const char* archiveFolder) {
 
 bool Zipper::AddDiskFile(const char* source, const char* entryName, DWORD attributes, DWORD share,
                          bool logOpenFailure) {
-    SYSTEMTIME modified;
-    GetLastModified(source, modified);
     ScopedHandle file(CreateFileA(source, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                   nullptr));
     if (!file.valid()) {
         if (logOpenFailure) OutputDebugStringA("***Zipper - CreateFileA Failed\n");
         return false;
     }
-    BY_HANDLE_FILE_INFORMATION identity;
-    if (!GetFileInformationByHandle(file.get(), &identity)) return false;
-    if (IsArchiveItself(identity)) return false;
-    const unsigned long long size =
-        (static_cast<unsigned long long>(identity.nFileSizeHigh) << 32) | identity.nFileSizeLow;
-    if (!FitsWithoutZip64(size)) return false;
+    // Only a file with the archive's index can be the archive. That is asked first: the
+    // full identity includes the volume's serial number, which under Wine is a request
+    // to another process for every file.
+    if (MayHaveIndex(file.get(), m_dwArchiveIndexHigh, m_dwArchiveIndexLow)) {
+        BY_HANDLE_FILE_INFORMATION identity;
+        if (!GetFileInformationByHandle(file.get(), &identity) || IsArchiveItself(identity)) return false;
+    }
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.get(), &size) || !FitsWithoutZip64(static_cast<unsigned long long>(size.QuadPart)))
+        return false;
+    // The same time as GetLastModified gives, from the open file rather than a listing.
+    SYSTEMTIME modified;
+    LocalWriteTime(file.get(), modified);
 
     // Large reads and one reused deflate state: under Wine every read and every
     // deflate state's memory is a trip to the kernel.
