@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,6 +52,24 @@ void Release(void* data) {
     free(block);
 }
 
+// Order-0 entropy of the bytes in bits per byte: 8 for random data, about 4.5 for text.
+// Data above the threshold has almost nothing for deflate to find.
+const unsigned kSpreadPiece = 64 * 1024;
+const double kSpreadBits = 7.99;
+
+bool EvenlySpread(const unsigned char* data, unsigned size) {
+    if (size < kSpreadPiece) return false;
+    unsigned counts[256] = {};
+    for (unsigned i = 0; i < size; ++i) ++counts[data[i]];
+    double bits = 0;
+    for (unsigned count : counts) {
+        if (count == 0) continue;
+        const double p = static_cast<double>(count) / size;
+        bits -= p * std::log2(p);
+    }
+    return bits > kSpreadBits;
+}
+
 voidpf ZAllocate(voidpf, uInt items, uInt size) {
     if (size != 0 && items > static_cast<size_t>(-1) / size) return Z_NULL;
     void* data = Allocate(static_cast<size_t>(items) * size);
@@ -69,6 +88,7 @@ EntryDeflater::EntryDeflater(Sink sink, void* context)
       m_output(static_cast<unsigned char*>(Allocate(kOutputSize))),
       m_crc(crc32(0L, Z_NULL, 0)),
       m_total(0),
+      m_nLevel(Z_DEFAULT_COMPRESSION),
       m_bReady(false) {
     m_stream.zalloc = ZAllocate;
     m_stream.zfree = ZRelease;
@@ -86,11 +106,31 @@ EntryDeflater::~EntryDeflater() {
 
 bool EntryDeflater::Add(const void* data, unsigned size) {
     if (!m_bReady) return false;
+    if (!SetLevel(EvenlySpread(static_cast<const unsigned char*>(data), size) ? Z_NO_COMPRESSION
+                                                                              : Z_DEFAULT_COMPRESSION))
+        return false;
     m_crc = crc32(m_crc, static_cast<const Bytef*>(data), size);
     m_total += size;
     m_stream.next_in = static_cast<Bytef*>(const_cast<void*>(data));
     m_stream.avail_in = size;
     return Drain(Z_NO_FLUSH);
+}
+
+// A change of level first ends the current block with what came so far.
+bool EntryDeflater::SetLevel(int level) {
+    if (level == m_nLevel) return true;
+    for (;;) {
+        m_stream.next_out = m_output;
+        m_stream.avail_out = kOutputSize;
+        const int result = deflateParams(&m_stream, level, Z_DEFAULT_STRATEGY);
+        const unsigned produced = kOutputSize - m_stream.avail_out;
+        if (produced > 0 && !m_sink(m_context, m_output, produced)) return false;
+        if (result == Z_OK) break;
+        // Z_BUF_ERROR: the output buffer filled before the block ended; go on with an empty one.
+        if (result != Z_BUF_ERROR || produced == 0) return false;
+    }
+    m_nLevel = level;
+    return true;
 }
 
 bool EntryDeflater::Finish() { return m_bReady && Drain(Z_FINISH); }

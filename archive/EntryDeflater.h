@@ -3,6 +3,10 @@
 // comes from a small process-wide cache: an archive of many files then reuses the same
 // few hundred KB for every entry instead of mapping and unmapping them per file, which
 // cost more than the compression itself under Wine.
+// A piece of 64 KB or more whose bytes are as evenly spread as random data (already
+// compressed files) goes into stored blocks of the same stream instead: the default
+// level would spend most of its time searching it for matches and then store it all
+// the same, with more block overhead.
 #pragma once
 
 #include <zlib.h>
@@ -34,6 +38,7 @@ public:
 
 private:
     bool Drain(int flush);
+    bool SetLevel(int level);
 
     z_stream m_stream;
     Sink m_sink;
@@ -42,5 +47,6 @@ private:
     unsigned char* m_output;
     unsigned long m_crc;
     unsigned long long m_total;
+    int m_nLevel;
     bool m_bReady;
 };

@@ -91,6 +91,9 @@ def make(work):
         stamp(2016, 9, 29, 10, 51, 8))
     put(os.path.join(src, "deflate", "random.bin"), rng.randbytes(700 * 1024), stamp(2016, 9, 29, 10, 51, 8))
     put(os.path.join(src, "deflate", "empty.txt"), b"", stamp(2016, 9, 29, 10, 51, 8))
+    text = b" ".join(rng.choice(words) for _ in range(60000))
+    put(os.path.join(src, "deflate", "mixed.bin"), text + rng.randbytes(500 * 1024) + text,
+        stamp(2016, 9, 29, 10, 51, 8))
     for i in range(200):
         put(os.path.join(src, "deflate", "small", f"{i:03}.txt"), rng.choice(words) * rng.randint(1, 300),
             stamp(2016, 9, 29, 10, 51, 8))
@@ -216,15 +219,16 @@ def check(work):
     if len(folders) != expected:
         fail(f"7z l sees {len(folders)} folders in tree.zip, expected {expected}")
 
-    # Every file entry of the concurrently written archives is exactly the raw deflate
-    # stream that zlib gives at level 6 (minizip's own settings), so no larger either.
+    # Every text entry of the concurrently written archives is exactly the raw deflate
+    # stream that zlib gives at level 6 (minizip's own settings); the random data
+    # (.bin), partly in stored blocks, come out no larger than that.
     deflated = [os.path.join(work, "zout", "concurrent", f"deflate{i}.zip") for i in range(4)]
     for archive in deflated:
         with open(archive, "rb") as f:
             raw = f.read()
         with zipfile.ZipFile(archive) as z:
             infos = [i for i in z.infolist() if not i.external_attr & 0x10]
-            if len(infos) != 203:
+            if len(infos) != 204:
                 fail(f"{archive}: {len(infos)} files")
             for info in infos:
                 start = info.header_offset + 30 + int.from_bytes(raw[info.header_offset + 26:info.header_offset + 28], "little") \
@@ -232,7 +236,12 @@ def check(work):
                 stored = raw[start:start + info.compress_size]
                 c = zlib.compressobj(6, zlib.DEFLATED, -15, 8)
                 data = z.read(info)
-                if info.compress_type != zipfile.ZIP_DEFLATED or stored != c.compress(data) + c.flush():
+                level6 = c.compress(data) + c.flush()
+                if info.compress_type != zipfile.ZIP_DEFLATED or zlib.decompress(stored, -15) != data:
+                    fail(f"{archive}: {info.filename} does not inflate to its content")
+                elif info.filename.endswith(".bin") and len(stored) > len(level6):
+                    fail(f"{archive}: {info.filename} {len(stored)} bytes, zlib's level 6 {len(level6)}")
+                elif not info.filename.endswith(".bin") and stored != level6:
                     fail(f"{archive}: {info.filename} is not zlib's level 6 deflate of its content")
     if len(deflated) != 4:
         fail("concurrent archives missing")
