@@ -52,6 +52,21 @@ void Release(void* data) {
     free(block);
 }
 
+// Random bytes that repeat within deflate's 32 KB window still compress. A few strings
+// from across the piece are looked for in the 32 KB before each: random data has none.
+bool RepeatsWithinWindow(const unsigned char* data, unsigned size) {
+    const unsigned kWindow = 32 * 1024, kProbe = 8, kProbes = 16;
+    if (size < kWindow + kProbe) return false;
+    const unsigned step = (size - kWindow - kProbe) / kProbes;
+    for (unsigned n = 0; n < kProbes; ++n) {
+        const unsigned char* probe = data + kWindow + n * step;
+        for (const unsigned char* p = probe - kWindow; p < probe; ++p) {
+            if (*p == *probe && memcmp(p, probe, kProbe) == 0) return true;
+        }
+    }
+    return false;
+}
+
 // Order-0 entropy of the bytes in bits per byte: 8 for random data, about 4.5 for text.
 // Data above the threshold has almost nothing for deflate to find.
 const unsigned kSpreadPiece = 64 * 1024;
@@ -67,7 +82,7 @@ bool EvenlySpread(const unsigned char* data, unsigned size) {
         const double p = static_cast<double>(count) / size;
         bits -= p * std::log2(p);
     }
-    return bits > kSpreadBits;
+    return bits > kSpreadBits && !RepeatsWithinWindow(data, size);
 }
 
 voidpf ZAllocate(voidpf, uInt items, uInt size) {

@@ -4,7 +4,8 @@
 // few hundred KB for every entry instead of mapping and unmapping them per file, which
 // cost more than the compression itself under Wine.
 // A piece of 64 KB or more whose bytes are as evenly spread as random data (already
-// compressed files) goes into stored blocks of the same stream instead: the default
+// compressed files), and that does not repeat itself within deflate's window, goes
+// into stored blocks of the same stream instead: the default
 // level would spend most of its time searching it for matches and then store it all
 // the same, with more block overhead.
 #pragma once

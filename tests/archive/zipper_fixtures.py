@@ -94,6 +94,8 @@ def make(work):
     text = b" ".join(rng.choice(words) for _ in range(60000))
     put(os.path.join(src, "deflate", "mixed.bin"), text + rng.randbytes(500 * 1024) + text,
         stamp(2016, 9, 29, 10, 51, 8))
+    # Random bytes, but repeating every 30 KB, within deflate's window: it finds them all.
+    put(os.path.join(src, "deflate", "repeat.bin"), rng.randbytes(30 * 1024) * 20, stamp(2016, 9, 29, 10, 51, 8))
     for i in range(200):
         put(os.path.join(src, "deflate", "small", f"{i:03}.txt"), rng.choice(words) * rng.randint(1, 300),
             stamp(2016, 9, 29, 10, 51, 8))
@@ -228,7 +230,7 @@ def check(work):
             raw = f.read()
         with zipfile.ZipFile(archive) as z:
             infos = [i for i in z.infolist() if not i.external_attr & 0x10]
-            if len(infos) != 204:
+            if len(infos) != 205:
                 fail(f"{archive}: {len(infos)} files")
             for info in infos:
                 start = info.header_offset + 30 + int.from_bytes(raw[info.header_offset + 26:info.header_offset + 28], "little") \
