@@ -62,8 +62,9 @@ fi
 files=$(find "$work/tree" -type f | wc -l)
 bytes=$(find "$work/tree" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
 wine wineboot -i >/dev/null 2>&1 || true
-# Wine's server and services stay up between runs, as bench/install.sh keeps them: their
-# start-up is no cost of a program on Windows.
+# Wine's server stays up between runs, as bench/install.sh keeps it: its start-up is no
+# cost of a program on Windows.
+/usr/lib/wine/wineserver -w
 /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
 
 now() { date +%s%N; }
