@@ -224,8 +224,8 @@ bool Zipper::AddDiskFile(const char* source, const char* entryName, DWORD attrib
     SYSTEMTIME modified;
     LocalWriteTime(file.get(), modified);
 
-    // Large reads and one reused deflate state: under Wine every read and every
-    // deflate state's memory is a trip to the kernel.
+    // Large reads, and deflate memory reused from one file to the next: under Wine every
+    // read and every newly mapped deflate state is a trip to the kernel.
     EntryDeflater deflater(WriteDeflated, m_zipFile);
     if (!deflater.ready()) return false;
     if (!OpenEntry(m_zipFile, entryName, modified, attributes, true)) return false;
