@@ -66,4 +66,5 @@ fetch_source tinyxml 'tinyxml-*/tinyxml.cpp'
 fetch_source zlib 'zlib-*/contrib/minizip/unzip.c'
 ln -sfn "$(cd "$deps_src" && ls -d tinyxml-*/ | head -n1)" "$deps_src/tinyxml"
 ln -sfn "$(cd "$deps_src" && ls -d zlib-*/ | head -n1)contrib/minizip" "$deps_src/minizip"
+ln -sfn "$(cd "$deps_src" && ls -d zlib-*/ | head -n1)" "$deps_src/zlib"
 echo "setup: ready"
