@@ -45,3 +45,12 @@ bool IsArchiveOf(const void* zip, const BY_HANDLE_FILE_INFORMATION& identity) {
     const auto found = lock.archives().find(zip);
     return found != lock.archives().end() && found->second == IdOf(identity);
 }
+
+bool ArchiveIndexOf(const void* zip, DWORD& indexHigh, DWORD& indexLow) {
+    Locked lock;
+    const auto found = lock.archives().find(zip);
+    if (found == lock.archives().end()) return false;
+    indexHigh = std::get<1>(found->second);
+    indexLow = std::get<2>(found->second);
+    return true;
+}

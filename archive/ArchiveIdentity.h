@@ -10,3 +10,6 @@ void RememberArchive(const void* zip, const BY_HANDLE_FILE_INFORMATION& identity
 void ForgetArchive(const void* zip);
 // True when identity is the file that zip writes.
 bool IsArchiveOf(const void* zip, const BY_HANDLE_FILE_INFORMATION& identity);
+// The index on its volume of the file that zip writes, a cheaper first test than the
+// full identity; false when that file is not known.
+bool ArchiveIndexOf(const void* zip, DWORD& indexHigh, DWORD& indexLow);

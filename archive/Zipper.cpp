@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/ArchiveIdentity.h"
+#include "archive/EntryDeflater.h"
 #include "archive/EntryName.h"
 #include "archive/ImageReady.h"
 #include "archive/Pieces.h"
@@ -53,12 +54,46 @@ tm_zip ZipTime(const SYSTEMTIME& time) {
     return out;
 }
 
-bool OpenEntry(void* zip, const char* name, const SYSTEMTIME& time, DWORD attributes) {
+// With raw set, the entry takes data that are already deflated (EntryDeflater) and is
+// closed with zipCloseFileInZipRaw.
+bool OpenEntry(void* zip, const char* name, const SYSTEMTIME& time, DWORD attributes, bool raw = false) {
     zip_fileinfo info = {};
     info.tmz_date = ZipTime(time);
     info.external_fa = attributes;
-    return zipOpenNewFileInZip(Writer(zip), name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                               Z_DEFAULT_COMPRESSION) == ZIP_OK;
+    return zipOpenNewFileInZip2(Writer(zip), name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                Z_DEFAULT_COMPRESSION, raw ? 1 : 0) == ZIP_OK;
+}
+
+// False only when the file's index on its volume is known and differs from the one
+// given. Asked of ntdll, which every process has loaded: kernel32 only offers it
+// together with the volume's serial number.
+bool MayHaveIndex(HANDLE file, DWORD indexHigh, DWORD indexLow) {
+    struct StatusBlock {
+        void* status;
+        ULONG_PTR information;
+    };
+    typedef LONG(WINAPI * QueryInformationFile)(HANDLE, StatusBlock*, void*, ULONG, int);
+    const int kFileInternalInformation = 6;
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    const QueryInformationFile query =
+        ntdll ? reinterpret_cast<QueryInformationFile>(
+                    reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryInformationFile")))
+              : nullptr;
+    StatusBlock status = {};
+    LARGE_INTEGER index = {};
+    if (!query || query(file, &status, &index, sizeof index, kFileInternalInformation) < 0) return true;
+    return static_cast<DWORD>(index.HighPart) == indexHigh && index.LowPart == indexLow;
+}
+
+void LocalWriteTime(HANDLE file, SYSTEMTIME& time) {
+    FILETIME written, local;
+    if (!GetFileTime(file, nullptr, nullptr, &written) || !FileTimeToLocalFileTime(&written, &local) ||
+        !FileTimeToSystemTime(&local, &time))
+        memset(&time, 0, sizeof time);
+}
+
+bool WriteDeflated(void* zip, const void* data, unsigned size) {
+    return zipWriteInFileInZip(Writer(zip), data, size) == ZIP_OK;
 }
 
 // A finished entry name: normalised, trimmed at both ends, and one our own reader
@@ -100,8 +135,6 @@ DWORD AttributesOf(const std::string& path) { return GetFileAttributesW(FileApiP
 // sharing reading, writing and deletion with whoever else has them open.
 Added AddDiskFile(void* zipFile, Z_FileInfo& counters, const std::string& source, const std::string& entryName,
                   DWORD attributes, bool logOpenFailure) {
-    SYSTEMTIME modified;
-    LastModified(source, modified);
     ScopedHandle file(CreateFileW(FileApiPath(source).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -109,34 +142,48 @@ Added AddDiskFile(void* zipFile, Z_FileInfo& counters, const std::string& source
         if (logOpenFailure) OutputDebugStringA("***Zipper - CreateFileA Failed\n");
         return Added::kNo;
     }
-    BY_HANDLE_FILE_INFORMATION identity;
-    if (!GetFileInformationByHandle(file.get(), &identity)) return Added::kNo;
-    if (IsArchiveOf(zipFile, identity)) return Added::kArchiveItself;
-    const unsigned long long size =
-        (static_cast<unsigned long long>(identity.nFileSizeHigh) << 32) | identity.nFileSizeLow;
-    if (!FitsWithoutZip64(size)) return Added::kNo;
+    // Only a file with the archive's index can be the archive. That is asked first: the
+    // full identity includes the volume's serial number, which under Wine is a request
+    // to another process for every file.
+    DWORD indexHigh = 0, indexLow = 0;
+    if (ArchiveIndexOf(zipFile, indexHigh, indexLow) && MayHaveIndex(file.get(), indexHigh, indexLow)) {
+        BY_HANDLE_FILE_INFORMATION identity;
+        if (!GetFileInformationByHandle(file.get(), &identity)) return Added::kNo;
+        if (IsArchiveOf(zipFile, identity)) return Added::kArchiveItself;
+    }
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.get(), &size) || !FitsWithoutZip64(static_cast<unsigned long long>(size.QuadPart)))
+        return Added::kNo;
+    // The same time as LastModified gives, from the open file rather than a listing.
+    SYSTEMTIME modified;
+    LocalWriteTime(file.get(), modified);
 
-    if (!OpenEntry(zipFile, entryName.c_str(), modified, attributes)) return Added::kNo;
+    // Large reads, and deflate memory reused from one file to the next: under Wine every
+    // read and every newly mapped deflate state is a trip to the kernel.
+    EntryDeflater deflater(WriteDeflated, zipFile);
+    if (!deflater.ready()) return Added::kNo;
+    if (!OpenEntry(zipFile, entryName.c_str(), modified, attributes, true)) return Added::kNo;
     AddSaturating(counters.nFileCount, 1);
     bool copied = true;
-    unsigned long long total = 0;
-    char buffer[kCopyChunk];
     for (;;) {
         DWORD read = 0;
-        if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) {
+        if (!ReadFile(file.get(), deflater.input(), EntryDeflater::kInputSize, &read, nullptr)) {
             copied = false;
             break;
         }
         if (read == 0) break;
-        total += read;
         // A file that grows while it is read must still fit.
-        if (!FitsWithoutZip64(total) || zipWriteInFileInZip(Writer(zipFile), buffer, read) != ZIP_OK) {
+        if (!FitsWithoutZip64(deflater.total() + read) || !deflater.Add(deflater.input(), read)) {
             copied = false;
             break;
         }
         AddSaturating(counters.nTotalBytes, read);
     }
-    const bool closed = zipCloseFileInZip(Writer(zipFile)) == ZIP_OK;
+    // Ended even after a failure, so the archive stays readable.
+    const bool finished = deflater.Finish();
+    copied = copied && finished;
+    const bool closed =
+        zipCloseFileInZipRaw(Writer(zipFile), static_cast<uLong>(deflater.total()), deflater.crc()) == ZIP_OK;
     return copied && closed ? Added::kYes : Added::kNo;
 }
 

@@ -28,6 +28,8 @@ function(kestrane_tinyxml)
                              ${tinyxml_dir}/tinyxmlerror.cpp ${tinyxml_dir}/tinyxmlparser.cpp)
   target_include_directories(tinyxml SYSTEM PUBLIC ${tinyxml_dir})
   target_compile_options(tinyxml PRIVATE -w)
+  # The patched copy, for the fuzz targets that build its sources themselves.
+  set(KESTRANE_TINYXML_DIR ${tinyxml_dir} PARENT_SCOPE)
 endfunction()
 
 if(WIN32 OR NOT CMAKE_CROSSCOMPILING)
@@ -36,16 +38,26 @@ endif()
 
 if(WIN32)
   set(minizip_dir ${KESTRANE_DEPS_SRC}/minizip)
-  foreach(f ${minizip_dir}/unzip.c)
+  set(zlib_dir ${KESTRANE_DEPS_SRC}/zlib)
+  foreach(f ${minizip_dir}/unzip.c ${zlib_dir}/deflate.c)
     if(NOT EXISTS ${f})
       message(FATAL_ERROR "${f} is missing: run scripts/setup.sh first")
     endif()
   endforeach()
 
-  # zlib comes from Debian's libz-mingw-w64-dev (static libz.a).
+  # zlib from the same Debian source package as minizip, at -O2: the packaged mingw
+  # libz.a deflated the install benchmark's tree about a quarter slower under Wine
+  # (3.2 s against 2.3-2.7 s; -O3 gave 2.7-2.9 s), and deflate is most of zip_folder.
+  add_library(zlib STATIC
+    ${zlib_dir}/adler32.c ${zlib_dir}/compress.c ${zlib_dir}/crc32.c ${zlib_dir}/deflate.c
+    ${zlib_dir}/infback.c ${zlib_dir}/inffast.c ${zlib_dir}/inflate.c ${zlib_dir}/inftrees.c
+    ${zlib_dir}/trees.c ${zlib_dir}/uncompr.c ${zlib_dir}/zutil.c)
+  target_include_directories(zlib SYSTEM PUBLIC ${zlib_dir})
+  target_compile_options(zlib PRIVATE -w -O2)
+
   add_library(minizip STATIC ${minizip_dir}/ioapi.c ${minizip_dir}/unzip.c ${minizip_dir}/zip.c)
   target_include_directories(minizip SYSTEM PUBLIC ${minizip_dir})
-  target_link_libraries(minizip PUBLIC z)
+  target_link_libraries(minizip PUBLIC zlib)
   target_compile_options(minizip PRIVATE -w)
 
 endif()

@@ -11,22 +11,10 @@
 
 namespace lockwren {
 
-StdFile::~StdFile() {
-    if (m_file != nullptr) std::fclose(m_file);
-}
-
 bool StdFile::Open(const char* path, const char* mode, bool unbuffered) {
     m_file = std::fopen(path, mode);
     if (m_file != nullptr && unbuffered) std::setvbuf(m_file, nullptr, _IONBF, 0);
     return m_file != nullptr;
-}
-
-bool StdFile::Close() {
-    if (m_file == nullptr) return true;
-    const bool failed = std::ferror(m_file) != 0;
-    const bool closed = std::fclose(m_file) == 0;
-    m_file = nullptr;
-    return closed && !failed;
 }
 
 void RemoveFile(const char* path) { std::remove(path); }

@@ -10,13 +10,14 @@
 namespace {
 
 // How a string becomes narrow. A path must name exactly the file meant, so a
-// character the code page cannot express fails it. A passphrase keeps the plain
-// conversion: files encrypted under its narrow bytes must still open.
-enum Conversion { kExactPath, kPassphrase };
+// character the code page cannot express fails it. So must a passphrase that a new
+// file is encrypted under: its "?" stand-ins would give a key that other texts open.
+// Decryption keeps the plain conversion, so files made that way still open.
+enum Conversion { kExact, kLossy };
 
 int ToAnsi(Conversion conversion, const wchar_t* text, char* out, int size) {
-    return conversion == kExactPath ? WideToAnsiExact(text, out, size)
-                                    : WideCharToMultiByte(CP_ACP, 0, text, -1, out, size, nullptr, nullptr);
+    return conversion == kExact ? WideToAnsiExact(text, out, size)
+                                : WideCharToMultiByte(CP_ACP, 0, text, -1, out, size, nullptr, nullptr);
 }
 
 // A narrow copy of a UTF-16 string in the ANSI code page, wiped (it may be the
@@ -64,10 +65,12 @@ int32_t Run(Direction direction, const wchar_t* source, const wchar_t* destinati
     if (source == nullptr || destination == nullptr || passphrase == nullptr) {
         return kLockwrenNullArgument;
     }
-    AnsiText narrowSource(source, kExactPath), narrowDestination(destination, kExactPath);
+    AnsiText narrowSource(source, kExact), narrowDestination(destination, kExact);
     // A path without an exact narrow form is a file that cannot be opened.
     if (narrowSource.lossy() || narrowDestination.lossy()) return kLockwrenFileError;
-    AnsiText narrowPassphrase(passphrase, kPassphrase);
+    AnsiText narrowPassphrase(passphrase, direction == kEncrypt ? kExact : kLossy);
+    // Nothing is written under a key weaker than the passphrase typed.
+    if (narrowPassphrase.lossy()) return kLockwrenFileError;
     if (narrowSource.get() == nullptr || narrowDestination.get() == nullptr ||
         narrowPassphrase.get() == nullptr) {
         return kLockwrenNoBuffers;

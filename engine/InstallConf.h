@@ -3,6 +3,7 @@
 // NewLine and Section paragraphs.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 struct InstallConf {
@@ -16,3 +17,5 @@ struct InstallConf {
 // Section a line feed, four spaces and its text; other elements leave no trace.
 // False when the file is not well-formed XML or lacks InstallInfo, Agreement or Title.
 bool ReadInstallConf(const char* path, InstallConf& conf);
+// The same from an open stream, read from its start to its end.
+bool ReadInstallConf(FILE* file, InstallConf& conf);

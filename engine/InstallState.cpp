@@ -3,6 +3,8 @@
 #include <shlobj.h>
 
 #include "engine/FolderExchange.h"
+#include "engine/InstallConf.h"
+#include "engine/ResourceFile.h"
 #include "winutil/Product.h"
 #include "winutil/SessionUser.h"
 #include "winutil/StringConv.h"
@@ -40,4 +42,19 @@ CInstallState::CInstallState(CWnd* pParent)
     const DWORD length = GetTempPathA(MAX_PATH, temp);
     if (length == 0 || length >= MAX_PATH) temp[0] = '\0';
     m_strTempDir = ToWide(temp);
+}
+
+bool CInstallState::LoadInstallConf() {
+    // Without a temporary folder the name would be relative, and a user's file of that
+    // name in the current folder would be overwritten and deleted.
+    if (m_strTempDir.empty()) return false;
+    std::unique_ptr<char[]> path = WideToAnsi((m_strTempDir + L"~temp.install.conf").c_str());
+    if (!path || !ExtractResourceToFile(path.get(), IDR_INSTALLCONF, INSTALLCONF_TYPE)) return false;
+    InstallConf conf;
+    const bool read = ReadInstallConf(path.get(), conf);
+    DeleteFileA(path.get());
+    if (!read) return false;
+    if (conf.bHasDataSize) m_dRequiredMB = conf.dDataSizeMB;
+    m_strAgreementText = conf.strAgreementText;
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <tinyxml.h>
 
@@ -15,8 +16,14 @@ std::string ElementText(const TiXmlElement* element) {
 }  // namespace
 
 bool ParseLicencePackage(const char* path, LicencePackage& package) {
+    if (!path) return false;
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path, "rb"), fclose);
+    return file && ParseLicencePackageStream(file.get(), package);
+}
+
+bool ParseLicencePackageStream(FILE* file, LicencePackage& package) {
     TiXmlDocument document;
-    if (!path || !document.LoadFile(path, TIXML_ENCODING_UNKNOWN)) return false;
+    if (!file || !document.LoadFile(file, TIXML_ENCODING_UNKNOWN)) return false;
     const TiXmlElement* root = document.RootElement();
     if (!root || strcmp(root->Value(), "InstallInfo") != 0) return false;
     // A package that cannot show its agreement is treated like an unreadable one:

@@ -3,6 +3,7 @@
 // native tree runs it under the sanitizers on hostile documents.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,3 +24,5 @@ struct LicencePackage {
 // elements other than NewLine and Section leave no trace. False when the file is not
 // well-formed XML or lacks InstallInfo, Agreement or Title.
 bool ParseLicencePackage(const char* path, LicencePackage& package);
+// The same from an open stream, read from its start to its end.
+bool ParseLicencePackageStream(FILE* file, LicencePackage& package);

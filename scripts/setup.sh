@@ -66,6 +66,7 @@ fetch_source tinyxml 'tinyxml-*/tinyxml.cpp'
 fetch_source zlib 'zlib-*/contrib/minizip/unzip.c'
 ln -sfn "$(cd "$deps_src" && ls -d tinyxml-*/ | head -n1)" "$deps_src/tinyxml"
 ln -sfn "$(cd "$deps_src" && ls -d zlib-*/ | head -n1)contrib/minizip" "$deps_src/minizip"
+ln -sfn "$(cd "$deps_src" && ls -d zlib-*/ | head -n1)" "$deps_src/zlib"
 # The 32-bit Wine for the shipped images. Without it the rest still works, and the
 # tests of the shipped images fail with its reason.
 bash "$top/scripts/setup-wine32.sh" || true

@@ -259,6 +259,40 @@ TEST(ZipperEdgeCases, OneTable) {
     }
 }
 
+// Writers on four threads at once share the cache of deflate memory: each archive holds
+// the whole tree, read back here, and (zipper_fixtures.py) every entry exactly as zlib
+// deflates it at level 6.
+TEST(ZipperDeflate, WritersOnSeveralThreadsAtOnce) {
+    const std::string source = Src("deflate");
+    const std::string target = Out("concurrent");
+    std::vector<HANDLE> threads;
+    struct Job {
+        std::string archive, root;
+        bool done;
+    } jobs[4];
+    for (int i = 0; i < 4; ++i) jobs[i] = {target + "\\deflate" + std::to_string(i) + ".zip", source, false};
+    for (Job& job : jobs) {
+        threads.push_back(CreateThread(
+            nullptr, 0,
+            [](void* context) -> DWORD {
+                Job* j = static_cast<Job*>(context);
+                Zipper zipper(j->archive.c_str(), j->root.c_str(), false);
+                j->done = zipper.AddFolderToZip(j->root.c_str(), false) && zipper.CloseZip();
+                return 0;
+            },
+            &job, 0, nullptr));
+        ASSERT_NE(nullptr, threads.back());
+    }
+    WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, INFINITE);
+    for (HANDLE thread : threads) CloseHandle(thread);
+    const Tree expected = Visible(Snapshot(source));
+    for (const Job& job : jobs) {
+        SCOPED_TRACE(job.archive);
+        EXPECT_TRUE(job.done);
+        EXPECT_EQ(expected, Entries(job.archive));
+    }
+}
+
 TEST(ZipperPieces, BufferGoesInPiecesOfAtMost2048Bytes) {
     const struct {
         size_t size;

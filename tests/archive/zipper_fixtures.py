@@ -18,6 +18,7 @@ import subprocess
 import sys
 import time
 import zipfile
+import zlib
 
 FOLDER = 0x10
 ARCHIVE = 0x20
@@ -108,6 +109,22 @@ def make(work):
         level = os.path.join(level, "d")
         if depth % 20 == 0 or depth == 1:
             put(os.path.join(level, f"f{depth}.txt"), b"depth %d" % depth, stamp(2016, 9, 29, 10, 51, 8))
+
+    # Deflated data beyond one read of the writer, compressible and not, and many small
+    # files: written by several writers at once, every entry must be zlib's level 6.
+    words = [bytes(rng.choice(b"abcdefghij") for _ in range(rng.randint(2, 8))) for _ in range(400)]
+    put(os.path.join(src, "deflate", "text.txt"), b" ".join(rng.choice(words) for _ in range(150000)),
+        stamp(2016, 9, 29, 10, 51, 8))
+    put(os.path.join(src, "deflate", "random.bin"), rng.randbytes(700 * 1024), stamp(2016, 9, 29, 10, 51, 8))
+    put(os.path.join(src, "deflate", "empty.txt"), b"", stamp(2016, 9, 29, 10, 51, 8))
+    text = b" ".join(rng.choice(words) for _ in range(60000))
+    put(os.path.join(src, "deflate", "mixed.bin"), text + rng.randbytes(500 * 1024) + text,
+        stamp(2016, 9, 29, 10, 51, 8))
+    # Random bytes, but repeating every 30 KB, within deflate's window: it finds them all.
+    put(os.path.join(src, "deflate", "repeat.bin"), rng.randbytes(30 * 1024) * 20, stamp(2016, 9, 29, 10, 51, 8))
+    for i in range(200):
+        put(os.path.join(src, "deflate", "small", f"{i:03}.txt"), rng.choice(words) * rng.randint(1, 300),
+            stamp(2016, 9, 29, 10, 51, 8))
 
     # Archives made by other programs, to be appended to.
     put(os.path.join(src, "append", "old", "one.txt"), b"one\n" * 100, stamp(2016, 9, 29, 10, 51, 8))
@@ -230,6 +247,33 @@ def check(work):
     expected = sum(1 for entry in expected_tree(os.path.join(src, "tree")).values() if entry[0])
     if len(folders) != expected:
         fail(f"7z l sees {len(folders)} folders in tree.zip, expected {expected}")
+
+    # Every text entry of the concurrently written archives is exactly the raw deflate
+    # stream that zlib gives at level 6 (minizip's own settings); the random data
+    # (.bin), partly in stored blocks, come out no larger than that.
+    deflated = [os.path.join(work, "zout", "concurrent", f"deflate{i}.zip") for i in range(4)]
+    for archive in deflated:
+        with open(archive, "rb") as f:
+            raw = f.read()
+        with zipfile.ZipFile(archive) as z:
+            infos = [i for i in z.infolist() if not i.external_attr & 0x10]
+            if len(infos) != 205:
+                fail(f"{archive}: {len(infos)} files")
+            for info in infos:
+                start = info.header_offset + 30 + int.from_bytes(raw[info.header_offset + 26:info.header_offset + 28], "little") \
+                    + int.from_bytes(raw[info.header_offset + 28:info.header_offset + 30], "little")
+                stored = raw[start:start + info.compress_size]
+                c = zlib.compressobj(6, zlib.DEFLATED, -15, 8)
+                data = z.read(info)
+                level6 = c.compress(data) + c.flush()
+                if info.compress_type != zipfile.ZIP_DEFLATED or zlib.decompress(stored, -15) != data:
+                    fail(f"{archive}: {info.filename} does not inflate to its content")
+                elif info.filename.endswith(".bin") and len(stored) > len(level6):
+                    fail(f"{archive}: {info.filename} {len(stored)} bytes, zlib's level 6 {len(level6)}")
+                elif not info.filename.endswith(".bin") and stored != level6:
+                    fail(f"{archive}: {info.filename} is not zlib's level 6 deflate of its content")
+    if len(deflated) != 4:
+        fail("concurrent archives missing")
 
     # Appending kept what the other programs wrote, comment included.
     for name, comment in (("by_zip.zip", b""), ("by_python.zip", b"made by python")):

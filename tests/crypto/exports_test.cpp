@@ -130,16 +130,56 @@ TEST_F(Exports, ChineseNamesAndPassphrase) {
     EXPECT_FALSE(Exists(sub + L"\\错.ini"));
 }
 
-// Characters outside code page 936 are digested after the conversion.
-TEST_F(Exports, PassphraseOutsideTheCodePageUsesTheConvertedText) {
-    const std::wstring source = folder + L"\\plain.bin", encrypted = folder + L"\\enc.bin";
-    const std::string back = Narrow(folder + L"\\back.bin");
-    const std::wstring passphrase = L"\u0e01\u0e02 key";
-    WriteWide(source, Pattern(33, 2));
-    ASSERT_EQ(0, s_encrypt(source.c_str(), encrypted.c_str(), passphrase.c_str()));
-    MyAES aes;
-    EXPECT_EQ(0, aes.DecryptFile(Narrow(encrypted).c_str(), back.c_str(), Narrow(passphrase).c_str()));
-    EXPECT_TRUE(ReadFile(back) == Pattern(33, 2));
+// A passphrase must reach the code page exactly for a new file: "?" in place of each
+// lost character would let any other such text open it. Files that already exist were
+// made from the converted text, and decryption keeps that conversion so they still open.
+TEST_F(Exports, PassphrasesOutsideTheCodePageEncryptNothingAndOldFilesStillOpen) {
+    ASSERT_EQ(936u, GetACP());
+    struct Case {
+        const char* what;
+        std::wstring passphrase;
+        bool exact;  // has an exact form in code page 936
+    };
+    const Case cases[] = {
+        {"GBK Chinese", L"秘密口令", true},
+        {"ASCII with a real question mark", L"what? key", true},
+        {"Arabic", L"\u0633\u0644\u0627\u0645", false},
+        {"Hebrew", L"\u05e9\u05dc\u05d5\u05dd", false},
+        {"emoji", L"\U0001f511\U0001f512", false},
+        {"Thai behind ASCII", L"key \u0e01\u0e02", false},
+        {"a best-fit letter", L"p\u00e2te", false},
+    };
+    const std::wstring source = folder + L"\\plain.bin";
+    const Bytes plain = Pattern(1000, 5);
+    WriteWide(source, plain);
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::wstring encrypted = folder + L"\\enc" + std::to_wstring(n) + L".bin";
+        const std::wstring back = folder + L"\\back" + std::to_wstring(n++) + L".bin";
+        const std::string narrowPass = Narrow(c.passphrase);
+        if (c.exact) {
+            ASSERT_EQ(0, s_encrypt(source.c_str(), encrypted.c_str(), c.passphrase.c_str())) << c.what;
+            const Bytes enc = ReadWide(encrypted);
+            ASSERT_GE(enc.size(), 25u) << c.what;
+            EXPECT_EQ(VerifierDigits(narrowPass), Bytes(enc.begin(), enc.begin() + 19)) << c.what;
+        } else {
+            EXPECT_EQ(-1, s_encrypt(source.c_str(), encrypted.c_str(), c.passphrase.c_str())) << c.what;
+            EXPECT_FALSE(Exists(encrypted)) << c.what;
+            // A file from before, made under the converted text, as the export used to.
+            MyAES aes;
+            ASSERT_EQ(0, aes.EncryptFile(Narrow(source).c_str(), Narrow(encrypted).c_str(), narrowPass.c_str()))
+                << c.what;
+        }
+        EXPECT_EQ(0, s_decrypt(encrypted.c_str(), back.c_str(), c.passphrase.c_str())) << c.what;
+        EXPECT_TRUE(ReadWide(back) == plain) << c.what;
+        // Refused or not, the source is untouched.
+        EXPECT_TRUE(ReadWide(source) == plain) << c.what;
+    }
+    // The weakness that refusing closes: an old file opens with any text of the same
+    // length outside the code page.
+    const std::wstring arabicFile = folder + L"\\enc2.bin", opened = folder + L"\\hebrew.bin";
+    EXPECT_EQ(0, s_decrypt(arabicFile.c_str(), opened.c_str(), L"\u05e9\u05dc\u05d5\u05dd"));
+    EXPECT_TRUE(ReadWide(opened) == plain);
 }
 
 TEST_F(Exports, CodesPassThrough) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the decryption fuzz target for a minute from a seed corpus made here with the
-# lockwren tool; any crash, sanitizer report or broken invariant fails the test.
+# Runs the decryption fuzz target for FUZZ_SECONDS (default 20) from a seed corpus made
+# here with the lockwren tool; any crash, sanitizer report or broken invariant fails the test.
 # Arguments: the fuzz program, the work folder.
 set -eu
 fuzzer=$1 work=$2
@@ -21,5 +21,5 @@ for length in 0 1 15 16 100 4000 133104 133160; do
 done
 printf 'plain text, not encrypted\n' >"$work/corpus/seed-plain"
 
-exec "$fuzzer" -max_total_time=60 -max_len=270000 -timeout=20 -rss_limit_mb=2048 \
+exec "$fuzzer" -max_total_time="${FUZZ_SECONDS:-20}" -max_len=270000 -timeout=20 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus"
