@@ -4,7 +4,7 @@
 # folder holding either the whole old install or the whole new one, and the next
 # setup must complete.
 faults=$bin/test-bin/install_faults.exe
-old_payload=$bin/resources/setup/payload.zip
+old_payload=$images_tree/resources/setup/payload.zip  # what the setup under test carries
 
 # --- Payloads ---------------------------------------------------------------------------
 python3 - "$work/files" "$old_payload" <<'PY'
@@ -130,9 +130,14 @@ start_launcher() { # starts the installed launcher and waits until its program a
 }
 stop_launcher() { kill "$launcher_pid" 2>/dev/null; wait "$launcher_pid" 2>/dev/null; }
 
+# The launcher's process is watched through /proc and the library is held by the 64-bit
+# helper, so these run with the x86_64 twins only; the shipped images' run says so.
+if [ $shipped = yes ]; then
+    echo "note  the product running and a host holding its library: run with the x86_64 twins only"
+else
 first_install
 if start_launcher; then
-    listing "$work/first.txt"  # the slideshow writes a temporary file beside its library
+    listing "$work/first.txt"
     started=$SECONDS
     second "the launcher running" 255 untouched "$setup"
     expect "second install, the launcher running: waited for it 10 s first" [ $((SECONDS - started)) -ge 10 ]
@@ -152,6 +157,7 @@ if start_launcher; then
     expect "the launcher ending within 10 s: nothing beside it" nothing_outside
 fi
 stop_launcher
+fi
 
 holder=
 start_holder() { # what (hold, load, mutex), its target, extra argument...: until stop_holder
@@ -163,10 +169,12 @@ start_holder() { # what (hold, load, mutex), its target, extra argument...: unti
 stop_holder() { touch "$work/release"; wait "$holder"; }
 
 library=$(unzip -Z1 "$old_payload" | grep -i 'pixavon\.dll$' | head -n1)
+if [ $shipped = no ]; then
 first_install
 start_holder load "$install_win\\${library//\//\\}"
 second "a host with the installed library loaded" 255 untouched "$setup"
 stop_holder
+fi
 
 first_install
 start_holder hold "$install_win\\StartUp.exe" delete

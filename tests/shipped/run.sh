@@ -129,15 +129,19 @@ for bits in 32 64; do
         one=$src/one.txt
         [ -n "$variant" ] && one=$src/宽.txt
         call() { run "$bits" zip "$setup" "$@"; }
-        r=$(call "zip_add_file$variant" "$(w "$out/add_file$variant.zip")" "$(w "$one")")
+        # With paths kept, what is added must lie below the archive's folder (entries are
+        # named relative to it): these archives sit beside their sources.
+        beside=$src/add_file$variant-$bits.zip
+        r=$(call "zip_add_file$variant" "$(w "$beside")" "$(w "$one")")
         zip_expect "zip_add_file ($name) $bits-bit: true, read by the other" \
             bash -c '[ "$1" = "$2 1" ]' _ "$r" "zip_add_file$variant"
         zip_expect "zip_add_file ($name) $bits-bit: the archive holds the file" \
-            zipped "$bits" "zip_add_file$variant" "$out/add_file$variant.zip" "$one"
-        r=$(call "zip_add_folder$variant" "$(w "$out/add_folder$variant.zip")" "$(w "$src/tree")" 0)
+            zipped "$bits" "zip_add_file$variant" "$beside" "$one"
+        beside=$src/add_folder$variant-$bits.zip
+        r=$(call "zip_add_folder$variant" "$(w "$beside")" "$(w "$src/tree")" 0)
         zip_expect "zip_add_folder ($name) $bits-bit: true" bash -c '[ "$1" = "$2 1" ]' _ "$r" "zip_add_folder$variant"
         zip_expect "zip_add_folder ($name) $bits-bit: the archive holds the tree" \
-            zipped "$bits" "zip_add_folder$variant" "$out/add_folder$variant.zip" "$src/tree"
+            zipped "$bits" "zip_add_folder$variant" "$beside" "$src/tree"
         r=$(call "zip_file$variant" "$(w "$one")" "$(w "$out/file$variant.any")")
         zip_expect "zip_file ($name) $bits-bit: true" bash -c '[ "$1" = "$2 1" ]' _ "$r" "zip_file$variant"
         zip_expect "zip_file ($name) $bits-bit: file$variant.zip holds the file" \
