@@ -41,6 +41,9 @@ check_kind() {
   local kind=$1 answer=$2 expected=$3 id x y
   local status=$work/status-$kind
   rm -f "$status"
+  # The pointer away from where the box will be: an earlier answer left it over "确定",
+  # which would then show its hover frame in the picture.
+  xdotool mousemove 0 0
   ( "$top/scripts/wine-run.sh" "$demo" message "$kind" "Sample message of kind $kind"; echo $? >"$status" ) &
   if ! wait_for 60 find_dialog >/dev/null; then fail "kind $kind: no dialog"; return; fi
   id=$(find_dialog)
