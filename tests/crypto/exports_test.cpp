@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "my_aes.h"
+#include "tests/common/ImportedMemoryStatus.h"
 #include "test_support.h"
 
 using namespace crypto_test;
@@ -50,70 +50,6 @@ void WriteWide(const std::wstring& path, const Bytes& data) {
 }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// --- Free memory as Lockwren.dll sees it --------------------------------------------------
-
-DWORDLONG g_availablePhysical = 0;
-
-BOOL WINAPI StatusWithAvailablePhysical(LPMEMORYSTATUSEX status) {
-    if (status == nullptr || status->dwLength != sizeof *status) return FALSE;
-    ZeroMemory(status, sizeof *status);
-    status->dwLength = sizeof *status;
-    status->ullTotalPhys = DWORDLONG(1) << 32;
-    status->ullAvailPhys = g_availablePhysical;
-    return TRUE;
-}
-
-// The import address slot through which module calls dll!function, or null.
-void** ImportSlot(HMODULE module, const char* dll, const char* function) {
-    BYTE* base = reinterpret_cast<BYTE*>(module);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
-        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (imports.VirtualAddress == 0) return nullptr;
-    for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name;
-         ++d) {
-        if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), dll) != 0) continue;
-        auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
-        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-            const auto* named = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<const char*>(named->Name), function) == 0) {
-                return reinterpret_cast<void**>(&slots->u1.Function);
-            }
-        }
-    }
-    return nullptr;
-}
-
-// While it lives, the library's memory status answers with the given available
-// physical memory; everything else in the process sees the real one.
-class AvailableMemoryOf {
-public:
-    AvailableMemoryOf(HMODULE module, DWORDLONG available)
-        : m_slot(ImportSlot(module, "kernel32.dll", "GlobalMemoryStatusEx")),
-          m_saved(m_slot != nullptr ? *m_slot : nullptr) {
-        g_availablePhysical = available;
-        Write(reinterpret_cast<void*>(&StatusWithAvailablePhysical));
-    }
-    ~AvailableMemoryOf() { Write(m_saved); }
-    AvailableMemoryOf(const AvailableMemoryOf&) = delete;
-    AvailableMemoryOf& operator=(const AvailableMemoryOf&) = delete;
-    bool active() const { return m_slot != nullptr; }
-
-private:
-    void Write(void* value) {
-        if (m_slot == nullptr) return;
-        DWORD protection = 0;
-        VirtualProtect(m_slot, sizeof *m_slot, PAGE_READWRITE, &protection);
-        *m_slot = value;
-        VirtualProtect(m_slot, sizeof *m_slot, protection, &protection);
-    }
-
-    void** m_slot;
-    void* m_saved;
-};
 
 class Exports : public testing::Test {
 protected:
@@ -321,7 +257,7 @@ TEST_F(Exports, LowMemoryIsReportedBeforeAnyOtherRefusal) {
     for (const Case& c : cases) {
         DeleteFileW(out.c_str());
         {
-            AvailableMemoryOf low(s_module, limit);
+            ImportedMemoryStatus low(s_module, limit);
             ASSERT_TRUE(low.active()) << "Lockwren.dll does not import GlobalMemoryStatusEx";
             EXPECT_EQ(3, (*c.function)(c.source.c_str(), c.destination.c_str(), c.passphrase.c_str())) << c.what;
         }
@@ -329,7 +265,7 @@ TEST_F(Exports, LowMemoryIsReportedBeforeAnyOtherRefusal) {
         EXPECT_TRUE(ReadWide(plain) == Pattern(300, 6)) << c.what;
         EXPECT_TRUE(ReadWide(encrypted) == enc) << c.what;
         {
-            AvailableMemoryOf enough(s_module, limit + 1);
+            ImportedMemoryStatus enough(s_module, limit + 1);
             EXPECT_EQ(c.withMemory, (*c.function)(c.source.c_str(), c.destination.c_str(), c.passphrase.c_str()))
                 << c.what;
         }
