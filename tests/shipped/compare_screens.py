@@ -35,6 +35,7 @@ PAIRS = [
     ("uninstall_test", "page2.png", None, []),
     ("uninstall_test", "running.png", None, []),
     ("uninstall_test", "refusal.png", None, []),
+    ("uninstall_test", "linked-refusal.png", None, []),
     ("uninstall_test", "page2-incomplete.png", None, []),
     ("skin_test", "msg-kind-0.png", centred(286, 148), []),
     ("skin_test", "msg-kind-1.png", centred(286, 148), []),

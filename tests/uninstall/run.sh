@@ -9,7 +9,7 @@
 # held open, the window minimised while the removal ends, a program file that is
 # read-only and still in use when "完成" is pressed, and an application-data folder
 # whose name the command interpreter would expand.
-# Screenshots of the confirmation and both pages are saved in the work folder.
+# Screenshots of the boxes and both pages are saved in the work folder.
 set -uo pipefail
 test_exe=$1 work=$2
 top=$KESTRANE_SOURCE_DIR
@@ -353,6 +353,7 @@ start "$install_win\\uninstall.exe"
 if await_message; then
     answer_ok
     if await_message error; then
+        shot "$message_id" "$work/linked-refusal.png"
         answer_single_ok
         expect "install folder a link: refuses, then ends" wait_for 20 ended
     else
