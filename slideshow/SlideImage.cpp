@@ -1,5 +1,6 @@
 #include "slideshow/SlideImage.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "framework/Handles.h"
@@ -81,12 +82,69 @@ private:
     IStream* m_stream = nullptr;
 };
 
-bool Decode(const GdiplusApi* api, const std::wstring& path, DecodedPicture* picture) {
+// Locks the whole of image in a format a DIB takes as it is, and unlocks it when done. The decoder's own pixels are read where they lie when their format
+// is that one, so no second copy of a large picture is made.
+class LockedPixels : NonCopyable {
+public:
+    LockedPixels(const GdiplusApi* api, GpBitmap* image, UINT width, UINT height, bool alpha)
+        : m_api(api), m_image(image) {
+        using namespace Gdiplus;
+        PixelFormat native = 0;
+        api->getImagePixelFormat(image, &native);
+        const PixelFormat format =
+            alpha ? PixelFormat32bppARGB : native == PixelFormat24bppRGB ? PixelFormat24bppRGB : PixelFormat32bppRGB;
+        GpRect part(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+        m_locked = api->bitmapLockBits(image, &part, ImageLockModeRead, format, &m_data) == Ok;
+    }
+    ~LockedPixels() {
+        if (m_locked) m_api->bitmapUnlockBits(m_image, &m_data);
+    }
+    // The first rows of the pixels as a DIB: false when the rows are not laid out as a
+    // DIB's. Rows that go up in memory (a negative stride) make a bottom-up DIB.
+    bool AsDib(UINT rows, BITMAPINFO* info, const void** bits) const {
+        if (!m_locked || !m_data.Scan0) return false;
+        const WORD bitCount = m_data.PixelFormat == PixelFormat24bppRGB ? 24 : 32;
+        const INT dibStride = static_cast<INT>((m_data.Width * bitCount + 31) / 32 * 4);
+        if (m_data.Stride != dibStride && m_data.Stride != -dibStride) return false;
+        const LONG count = static_cast<LONG>(std::min(rows, m_data.Height));
+        const bool topDown = m_data.Stride > 0;
+        *info = BITMAPINFO();
+        info->bmiHeader.biSize = sizeof info->bmiHeader;
+        info->bmiHeader.biWidth = static_cast<LONG>(m_data.Width);
+        info->bmiHeader.biHeight = topDown ? -count : count;
+        info->bmiHeader.biPlanes = 1;
+        info->bmiHeader.biBitCount = bitCount;
+        info->bmiHeader.biCompression = BI_RGB;
+        const uint8_t* first = static_cast<const uint8_t*>(m_data.Scan0);
+        *bits = topDown ? first : first + static_cast<ptrdiff_t>(count - 1) * m_data.Stride;
+        return true;
+    }
+
+private:
+    const GdiplusApi* m_api;
+    GpBitmap* m_image;
+    Gdiplus::BitmapData m_data = {};
+    bool m_locked = false;
+};
+
+ScopedBitmap CreateTopDownDib(int width, int height, void** bits) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return ScopedBitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0));
+}
+
+bool Decode(const GdiplusApi* api, const std::wstring& path, PictureUse use, int boundWidth, int boundHeight,
+            DecodedPicture* picture) {
     HGLOBAL memory = ReadFileBytes(path);
     if (!memory) return false;
     ScopedStream stream;  // owns the memory from here
-    PictureSize expected;
-    if (!HeaderAllows(memory, &expected) || CreateStreamOnHGlobal(memory, TRUE, stream.put()) != S_OK) {
+    PictureSize header;
+    if (!HeaderAllows(memory, &header) || CreateStreamOnHGlobal(memory, TRUE, stream.put()) != S_OK) {
         if (!stream.get()) GlobalFree(memory);
         return false;
     }
@@ -94,72 +152,73 @@ bool Decode(const GdiplusApi* api, const std::wstring& path, DecodedPicture* pic
     if (api->createBitmapFromStream(stream.get(), &image) != Ok || !image) return false;
     ScopedImage owner(api, image);
     UINT width = 0, height = 0;
-    if (api->getImageWidth(image, &width) != Ok || api->getImageHeight(image, &height) != Ok ||
-        width != expected.width || height != expected.height)
+    // The header's size bounds what was decoded (an icon's is its largest image's).
+    if (api->getImageWidth(image, &width) != Ok || api->getImageHeight(image, &height) != Ok || width == 0 ||
+        height == 0 || width > header.width || height > header.height)
         return false;
 
-    // Every picture becomes a 32-bit DIB, the screen's own format: each frame is then
-    // copied to the window without converting its pixels (24-bit ones took twice as
-    // long). The colours are the same; the fourth byte is alpha or unused.
+    // Kept as a 32-bit DIB, the screen's own format: each frame is then copied to the
+    // window without converting its pixels. The fourth byte is alpha or unused.
     const bool alpha = HasAlpha(api, image);
-    const PixelFormat format = alpha ? PixelFormat32bppARGB : PixelFormat32bppRGB;
-    const UINT stride = width * 4;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = static_cast<LONG>(width);
-    info.bmiHeader.biHeight = -static_cast<LONG>(height);
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const int keptWidth = static_cast<int>(std::min<UINT>(width, static_cast<UINT>(boundWidth)));
+    const int keptHeight = static_cast<int>(std::min<UINT>(height, static_cast<UINT>(boundHeight)));
+    const bool stretched = use == PictureUse::kStretched;
+    // A picture drawn at its own size is read only as far as it can show.
+    const int sourceWidth = stretched ? static_cast<int>(width) : keptWidth;
+    const int sourceHeight = stretched ? static_cast<int>(height) : keptHeight;
     void* bits = nullptr;
-    ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    ScopedBitmap bitmap = CreateTopDownDib(keptWidth, keptHeight, &bits);
     if (!bitmap || !bits) return false;
-
-    // GDI+ writes straight into the DIB's rows.
-    GpRect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
-    BitmapData data = {};
-    data.Width = width;
-    data.Height = height;
-    data.Stride = static_cast<INT>(stride);
-    data.PixelFormat = format;
-    data.Scan0 = bits;
-    if (api->bitmapLockBits(image, &all, ImageLockModeRead | ImageLockModeUserInputBuf, format, &data) != Ok)
-        return false;
-    api->bitmapUnlockBits(image, &data);
-
+    {
+        LockedPixels pixels(api, image, width, height, alpha);
+        BITMAPINFO info;
+        const void* source = nullptr;
+        if (!pixels.AsDib(static_cast<UINT>(sourceHeight), &info, &source)) return false;
+        MemoryDC dc(nullptr);
+        ScopedSelect select(dc.get(), bitmap.get());
+        // Scaled down as a stretched draw of the whole picture scales it, pixel for pixel.
+        SetStretchBltMode(dc.get(), COLORONCOLOR);
+        if (StretchDIBits(dc.get(), 0, 0, keptWidth, keptHeight, 0, 0, sourceWidth, sourceHeight, source, &info,
+                          DIB_RGB_COLORS, SRCCOPY) == 0)
+            return false;
+        GdiFlush();
+    }
     picture->alpha = alpha;
-    if (alpha) Premultiply(static_cast<uint8_t*>(bits), static_cast<size_t>(width) * height);
-    picture->width = static_cast<int>(width);
-    picture->height = static_cast<int>(height);
+    if (alpha) Premultiply(static_cast<uint8_t*>(bits), static_cast<size_t>(keptWidth) * keptHeight);
+    picture->width = keptWidth;
+    picture->height = keptHeight;
+    picture->drawWidth = stretched ? boundWidth : keptWidth;
+    picture->drawHeight = stretched ? boundHeight : keptHeight;
     picture->bitmap.reset(bitmap.release());
     return true;
 }
 
-}  // namespace
-
-bool LoadPicture(const GdiplusApi* api, const std::wstring& path, DecodedPicture* picture) {
-    return api && !path.empty() && Decode(api, path, picture);
+// One picture is decoded at a time in the process, so that at most one full picture is
+// in memory.
+CriticalSection& DecodeLock() {
+    static CriticalSection lock;
+    return lock;
 }
 
-void DrawPicture(HDC dc, const DecodedPicture& picture, int x, int y, int width, int height) {
-    if (width == 0) width = picture.width;
-    if (height == 0) height = picture.height;
+}  // namespace
+
+bool LoadPicture(const GdiplusApi* api, const std::wstring& path, PictureUse use, int boundWidth, int boundHeight,
+                 DecodedPicture* picture) {
+    if (!api || path.empty() || boundWidth <= 0 || boundHeight <= 0) return false;
+    ScopedLock lock(DecodeLock());
+    return Decode(api, path, use, boundWidth, boundHeight, picture);
+}
+
+void DrawPicture(HDC dc, const DecodedPicture& picture, int x, int y) {
     MemoryDC memory(dc);
     ScopedSelect select(memory.get(), picture.bitmap.get());
     if (picture.alpha) {
         BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        GdiAlphaBlend(dc, x, y, width, height, memory.get(), 0, 0, picture.width, picture.height, blend);
+        GdiAlphaBlend(dc, x, y, picture.drawWidth, picture.drawHeight, memory.get(), 0, 0, picture.width,
+                      picture.height, blend);
     } else {
         SetStretchBltMode(dc, COLORONCOLOR);
-        StretchBlt(dc, x, y, width, height, memory.get(), 0, 0, picture.width, picture.height, SRCCOPY);
+        StretchBlt(dc, x, y, picture.drawWidth, picture.drawHeight, memory.get(), 0, 0, picture.width,
+                   picture.height, SRCCOPY);
     }
-}
-
-bool DrawPictureFile(const GdiplusApi* api, HWND target, const std::wstring& path, int x, int y, int width,
-                     int height) {
-    DecodedPicture picture;
-    if (!LoadPicture(api, path, &picture)) return false;
-    WindowDC window(target);
-    if (window.get()) DrawPicture(window.get(), picture, x, y, width, height);
-    return true;
 }
