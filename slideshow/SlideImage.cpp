@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "framework/Handles.h"
 #include "slideshow/GdiplusRuntime.h"
@@ -99,26 +100,13 @@ public:
     ~LockedPixels() {
         if (m_locked) m_api->bitmapUnlockBits(m_image, &m_data);
     }
-    // The first rows of the pixels as a DIB: false when the rows are not laid out as a
-    // DIB's. Rows that go up in memory (a negative stride) make a bottom-up DIB.
-    bool AsDib(UINT rows, BITMAPINFO* info, const void** bits) const {
-        if (!m_locked || !m_data.Scan0) return false;
-        const WORD bitCount = m_data.PixelFormat == PixelFormat24bppRGB ? 24 : 32;
-        const INT dibStride = static_cast<INT>((m_data.Width * bitCount + 31) / 32 * 4);
-        if (m_data.Stride != dibStride && m_data.Stride != -dibStride) return false;
-        const LONG count = static_cast<LONG>(std::min(rows, m_data.Height));
-        const bool topDown = m_data.Stride > 0;
-        *info = BITMAPINFO();
-        info->bmiHeader.biSize = sizeof info->bmiHeader;
-        info->bmiHeader.biWidth = static_cast<LONG>(m_data.Width);
-        info->bmiHeader.biHeight = topDown ? -count : count;
-        info->bmiHeader.biPlanes = 1;
-        info->bmiHeader.biBitCount = bitCount;
-        info->bmiHeader.biCompression = BI_RGB;
-        const uint8_t* first = static_cast<const uint8_t*>(m_data.Scan0);
-        *bits = topDown ? first : first + static_cast<ptrdiff_t>(count - 1) * m_data.Stride;
-        return true;
+    bool ok() const { return m_locked && m_data.Scan0; }
+    // Row y's first byte; the pixels are 3 or 4 bytes each (blue, green, red, then alpha
+    // or unused).
+    const uint8_t* Row(UINT y) const {
+        return static_cast<const uint8_t*>(m_data.Scan0) + static_cast<ptrdiff_t>(y) * m_data.Stride;
     }
+    int PixelBytes() const { return m_data.PixelFormat == PixelFormat24bppRGB ? 3 : 4; }
 
 private:
     const GdiplusApi* m_api;
@@ -136,6 +124,42 @@ ScopedBitmap CreateTopDownDib(int width, int height, void** bits) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     return ScopedBitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0));
+}
+
+// For each of to pixels, the one of from pixels that GDI's own stretch (COLORONCOLOR, as
+// the frames are drawn) takes: read back from a stretch of a line of numbered pixels, so
+// that no second full-size copy of a picture is made to scale it. Empty on failure.
+std::vector<UINT> StretchMap(UINT from, UINT to, bool vertical) {
+    std::vector<UINT> map;
+    if (from == to) {
+        for (UINT i = 0; i < to; ++i) map.push_back(i);
+        return map;
+    }
+    void* fromBits = nullptr;
+    void* toBits = nullptr;
+    const int w = vertical ? 1 : static_cast<int>(from), h = vertical ? static_cast<int>(from) : 1;
+    const int tw = vertical ? 1 : static_cast<int>(to), th = vertical ? static_cast<int>(to) : 1;
+    ScopedBitmap line = CreateTopDownDib(w, h, &fromBits);
+    ScopedBitmap scaled = CreateTopDownDib(tw, th, &toBits);
+    if (!line || !scaled || !fromBits || !toBits) return map;
+    uint32_t* numbers = static_cast<uint32_t*>(fromBits);
+    for (UINT i = 0; i < from; ++i) numbers[i] = i;
+    {
+        MemoryDC source(nullptr), target(nullptr);
+        ScopedSelect selectSource(source.get(), line.get());
+        ScopedSelect selectTarget(target.get(), scaled.get());
+        SetStretchBltMode(target.get(), COLORONCOLOR);
+        if (!StretchBlt(target.get(), 0, 0, tw, th, source.get(), 0, 0, w, h, SRCCOPY))
+            return map;
+        GdiFlush();
+    }
+    const uint32_t* taken = static_cast<const uint32_t*>(toBits);
+    for (UINT i = 0; i < to; ++i) {
+        const UINT index = taken[i] & 0xFFFFFF;
+        if (index >= from) return std::vector<UINT>();
+        map.push_back(index);
+    }
+    return map;
 }
 
 bool Decode(const GdiplusApi* api, const std::wstring& path, PictureUse use, int boundWidth, int boundHeight,
@@ -171,17 +195,25 @@ bool Decode(const GdiplusApi* api, const std::wstring& path, PictureUse use, int
     if (!bitmap || !bits) return false;
     {
         LockedPixels pixels(api, image, width, height, alpha);
-        BITMAPINFO info;
-        const void* source = nullptr;
-        if (!pixels.AsDib(static_cast<UINT>(sourceHeight), &info, &source)) return false;
-        MemoryDC dc(nullptr);
-        ScopedSelect select(dc.get(), bitmap.get());
-        // Scaled down as a stretched draw of the whole picture scales it, pixel for pixel.
-        SetStretchBltMode(dc.get(), COLORONCOLOR);
-        if (StretchDIBits(dc.get(), 0, 0, keptWidth, keptHeight, 0, 0, sourceWidth, sourceHeight, source, &info,
-                          DIB_RGB_COLORS, SRCCOPY) == 0)
+        if (!pixels.ok()) return false;
+        // Scaled down as a stretched draw of the whole picture scales it, pixel for pixel,
+        // read straight from the decoder's rows.
+        const std::vector<UINT> columns = StretchMap(static_cast<UINT>(sourceWidth), static_cast<UINT>(keptWidth), false);
+        const std::vector<UINT> rows = StretchMap(static_cast<UINT>(sourceHeight), static_cast<UINT>(keptHeight), true);
+        if (columns.size() != static_cast<size_t>(keptWidth) || rows.size() != static_cast<size_t>(keptHeight))
             return false;
-        GdiFlush();
+        const int pixelBytes = pixels.PixelBytes();
+        uint8_t* out = static_cast<uint8_t*>(bits);
+        for (int y = 0; y < keptHeight; ++y) {
+            const uint8_t* row = pixels.Row(rows[static_cast<size_t>(y)]);
+            for (int x = 0; x < keptWidth; ++x, out += 4) {
+                const uint8_t* in = row + static_cast<size_t>(columns[static_cast<size_t>(x)]) * pixelBytes;
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+                out[3] = pixelBytes == 4 ? in[3] : 0;
+            }
+        }
     }
     picture->alpha = alpha;
     if (alpha) Premultiply(static_cast<uint8_t*>(bits), static_cast<size_t>(keptWidth) * keptHeight);
