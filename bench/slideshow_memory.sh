@@ -13,7 +13,7 @@ display=${KESTRANE_DISPLAY:-:77}
 
 cmake --build "$build" --target Pixavon slides_art host_lockwren >/dev/null
 mkdir -p "$work/lib" "$work/images"
-x86_64-w64-mingw32-g++-posix -O2 -static -municode -o "$work/memory.exe" "$top/bench/slideshow/memory.cpp" -lpsapi
+x86_64-w64-mingw32-g++-posix -O2 -static -municode -o "$work/memory.exe" "$top/bench/slideshow/memory.cpp" -lpsapi -lole32
 cp "$build/bin/Pixavon.dll" "$work/lib/"
 cp -r "$build/art/slides/icons" "$work/"
 /usr/bin/python3 - "$work/images" <<'PY'
@@ -29,12 +29,8 @@ for i, colour in enumerate(((200, 40, 40), (40, 160, 60), (40, 60, 200), (220, 2
         draw.line([(x, 0), (8660 - x, 5773)], fill=(x % 256, 255 - x % 256, 128), width=3)
     im.save(path, 'JPEG', quality=90)
 PY
-printf '[Images]\r\nswitchTime=600\r\nswitchImages=camera1.jpg|camera2.jpg|camera3.jpg|camera4.jpg\r\n' >"$work/settings.ini"
-printf '%s\n' "$(sed -n 's/^KESTRANE_SLIDESHOW_PASSPHRASE:STRING=//p' "$build/CMakeCache.txt")" >"$work/passphrase.txt"
-rm -f "$work/lib/sys_window.ini"
-"$build/host-tools/bin/lockwren" --passphrase-file "$work/passphrase.txt" encrypt "$work/settings.ini" \
-  "$work/lib/sys_window.ini" >/dev/null
-rm -f "$work/passphrase.txt"
+source "$top/bench/slideshow/settings.sh"
+write_settings "$build" "$work" 'camera1.jpg|camera2.jpg|camera3.jpg|camera4.jpg'
 
 export KESTRANE_WINE_ROOT=$work/wine KESTRANE_DISPLAY=$display
 bash "$top/scripts/wine-env.sh" up >/dev/null

@@ -1,6 +1,7 @@
 // Benchmark host for bench/slideshow_memory.sh: the memory of the slideshow with large
 // pictures, read from the process's working set.
-//   memory.exe decode FILE  GDI+ alone decodes FILE (beside this program) once: what one
+//   memory.exe decode FILE  GDI+ alone decodes FILE (beside this program) once, read into
+//                           memory and decoded from there as the library does: what one
 //                           full decode takes.
 //   memory.exe show         loads lib\Pixavon.dll and shows the slides of its settings:
 //                           the empty window (shown, nothing painted yet), then every
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <string>
 
+#include "host.h"
+
 namespace {
 
 const double kMB = 1024.0 * 1024.0;
@@ -22,23 +25,6 @@ PROCESS_MEMORY_COUNTERS Counters() {
     counters.cb = sizeof counters;
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
     return counters;
-}
-
-void Pump(DWORD ms) {
-    const DWORD start = GetTickCount();
-    do {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-    } while (GetTickCount() - start < ms);
-}
-
-BOOL CALLBACK FindDialog(HWND hwnd, LPARAM found) {
-    if (GetDlgItem(hwnd, 5003)) *reinterpret_cast<HWND*>(found) = hwnd;
-    return TRUE;
 }
 
 std::wstring ProgramFolder() {
@@ -52,25 +38,36 @@ int Decode(const std::wstring& file) {
     HMODULE gdiplus = LoadLibraryW(L"gdiplus.dll");
     auto startup = reinterpret_cast<decltype(&Gdiplus::GdiplusStartup)>(
         reinterpret_cast<void*>(GetProcAddress(gdiplus, "GdiplusStartup")));
-    auto fromFile = reinterpret_cast<decltype(&Gdiplus::DllExports::GdipCreateBitmapFromFile)>(
-        reinterpret_cast<void*>(GetProcAddress(gdiplus, "GdipCreateBitmapFromFile")));
+    auto fromStream = reinterpret_cast<decltype(&Gdiplus::DllExports::GdipCreateBitmapFromStream)>(
+        reinterpret_cast<void*>(GetProcAddress(gdiplus, "GdipCreateBitmapFromStream")));
     auto width = reinterpret_cast<decltype(&Gdiplus::DllExports::GdipGetImageWidth)>(
         reinterpret_cast<void*>(GetProcAddress(gdiplus, "GdipGetImageWidth")));
     auto height = reinterpret_cast<decltype(&Gdiplus::DllExports::GdipGetImageHeight)>(
         reinterpret_cast<void*>(GetProcAddress(gdiplus, "GdipGetImageHeight")));
     auto dispose = reinterpret_cast<decltype(&Gdiplus::DllExports::GdipDisposeImage)>(
         reinterpret_cast<void*>(GetProcAddress(gdiplus, "GdipDisposeImage")));
-    if (!startup || !fromFile || !width || !height || !dispose) return 1;
+    if (!startup || !fromStream || !width || !height || !dispose) return 1;
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartupInput input;
     if (startup(&token, &input, nullptr) != Gdiplus::Ok) return 1;
     const PROCESS_MEMORY_COUNTERS before = Counters();
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const DWORD size = GetFileSize(handle, nullptr);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    DWORD read = 0;
+    const bool whole = memory && ReadFile(handle, GlobalLock(memory), size, &read, nullptr) && read == size;
+    CloseHandle(handle);
+    if (!whole) return 1;
+    GlobalUnlock(memory);
+    IStream* stream = nullptr;
+    if (CreateStreamOnHGlobal(memory, TRUE, &stream) != S_OK) return 1;
     Gdiplus::GpBitmap* image = nullptr;
-    if (fromFile(file.c_str(), &image) != Gdiplus::Ok || !image) return 1;
+    if (fromStream(stream, &image) != Gdiplus::Ok || !image) return 1;
     UINT w = 0, h = 0;
     width(image, &w);
     height(image, &h);
     dispose(image);
+    stream->Release();
     const PROCESS_MEMORY_COUNTERS after = Counters();
     std::printf("one full decode of a %u x %u picture (%.1f megapixels, %.1f MB as 32-bit pixels): "
                 "peak %.1f MB above the decoder's start\n",
@@ -84,8 +81,7 @@ int Show() {
     if (!library) return 1;
     auto show = reinterpret_cast<int(__cdecl*)()>(reinterpret_cast<void*>(GetProcAddress(library, "showWindow")));
     show();
-    HWND window = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), &FindDialog, reinterpret_cast<LPARAM>(&window));
+    const HWND window = FindSlideshow();
     if (!window) return 1;
     const PROCESS_MEMORY_COUNTERS empty = Counters();
     Pump(1500);
