@@ -83,8 +83,9 @@ private:
     IStream* m_stream = nullptr;
 };
 
-// Locks the whole of image in a format a DIB takes as it is, and unlocks it when done. The decoder's own pixels are read where they lie when their format
-// is that one, so no second copy of a large picture is made.
+// Locks the whole of image for reading, and unlocks it when done: as 24-bit pixels when
+// the decoder holds them so (a JPEG's), read where they lie, so that no second copy of a
+// large picture is made; otherwise as 32-bit ones, with alpha when the picture has it.
 class LockedPixels : NonCopyable {
 public:
     LockedPixels(const GdiplusApi* api, GpBitmap* image, UINT width, UINT height, bool alpha)
@@ -127,9 +128,10 @@ ScopedBitmap CreateTopDownDib(int width, int height, void** bits) {
 }
 
 // For each of to pixels, the one of from pixels that GDI's own stretch (COLORONCOLOR, as
-// the frames are drawn) takes: read back from a stretch of a line of numbered pixels, so
-// that no second full-size copy of a picture is made to scale it. Empty on failure.
-std::vector<UINT> StretchMap(UINT from, UINT to, bool vertical) {
+// the frames are drawn) takes: read back from a stretch of a line of numbered pixels,
+// across for the columns or down for the rows, so that no second full-size copy of a
+// picture is made to scale it. Empty on failure.
+std::vector<UINT> StretchMap(UINT from, UINT to, bool down) {
     std::vector<UINT> map;
     if (from == to) {
         for (UINT i = 0; i < to; ++i) map.push_back(i);
@@ -137,10 +139,10 @@ std::vector<UINT> StretchMap(UINT from, UINT to, bool vertical) {
     }
     void* fromBits = nullptr;
     void* toBits = nullptr;
-    const int w = vertical ? 1 : static_cast<int>(from), h = vertical ? static_cast<int>(from) : 1;
-    const int tw = vertical ? 1 : static_cast<int>(to), th = vertical ? static_cast<int>(to) : 1;
-    ScopedBitmap line = CreateTopDownDib(w, h, &fromBits);
-    ScopedBitmap scaled = CreateTopDownDib(tw, th, &toBits);
+    const int fromWidth = down ? 1 : static_cast<int>(from), fromHeight = down ? static_cast<int>(from) : 1;
+    const int toWidth = down ? 1 : static_cast<int>(to), toHeight = down ? static_cast<int>(to) : 1;
+    ScopedBitmap line = CreateTopDownDib(fromWidth, fromHeight, &fromBits);
+    ScopedBitmap scaled = CreateTopDownDib(toWidth, toHeight, &toBits);
     if (!line || !scaled || !fromBits || !toBits) return map;
     uint32_t* numbers = static_cast<uint32_t*>(fromBits);
     for (UINT i = 0; i < from; ++i) numbers[i] = i;
@@ -149,7 +151,7 @@ std::vector<UINT> StretchMap(UINT from, UINT to, bool vertical) {
         ScopedSelect selectSource(source.get(), line.get());
         ScopedSelect selectTarget(target.get(), scaled.get());
         SetStretchBltMode(target.get(), COLORONCOLOR);
-        if (!StretchBlt(target.get(), 0, 0, tw, th, source.get(), 0, 0, w, h, SRCCOPY))
+        if (!StretchBlt(target.get(), 0, 0, toWidth, toHeight, source.get(), 0, 0, fromWidth, fromHeight, SRCCOPY))
             return map;
         GdiFlush();
     }
@@ -198,7 +200,8 @@ bool Decode(const GdiplusApi* api, const std::wstring& path, PictureUse use, int
         if (!pixels.ok()) return false;
         // Scaled down as a stretched draw of the whole picture scales it, pixel for pixel,
         // read straight from the decoder's rows.
-        const std::vector<UINT> columns = StretchMap(static_cast<UINT>(sourceWidth), static_cast<UINT>(keptWidth), false);
+        const std::vector<UINT> columns =
+            StretchMap(static_cast<UINT>(sourceWidth), static_cast<UINT>(keptWidth), false);
         const std::vector<UINT> rows = StretchMap(static_cast<UINT>(sourceHeight), static_cast<UINT>(keptHeight), true);
         if (columns.size() != static_cast<size_t>(keptWidth) || rows.size() != static_cast<size_t>(keptHeight))
             return false;

@@ -1,6 +1,7 @@
-// Frames of an animation drawn from decoded pictures kept between frames, against the
-// same frames drawn the way every frame used to be drawn (each picture loaded and decoded
-// again for each draw): the same pixels, frame by frame. And the checks that come before
+// Frames of an animation drawn from decoded pictures kept between frames (no larger than
+// the window), against the same frames drawn the way every frame used to be drawn (each
+// picture loaded and decoded whole again and stretched at each draw): the same pixels,
+// frame by frame. And the checks that come before
 // decoding: picture sizes read from file headers, and picture names kept inside images\.
 #include <gtest/gtest.h>
 #include <windows.h>
