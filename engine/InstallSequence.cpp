@@ -166,17 +166,19 @@ bool CInstallState::RunInstallSequence(const FailureReport& runtimeFailure) {
 }
 
 bool CInstallState::ReplaceInstall(const std::string& narrowArchive, bool& linked, bool& stopped) {
-    const ExchangeFolders folders(m_strInstallDir);
+    ExchangeFolders folders(m_strInstallDir);
     // Before anything else: an old install an interrupted exchange set aside goes back.
     RestoreSetAsideInstall(folders);
-    std::string narrowFresh;
-    if (!ToAnsiPath(folders.fresh, narrowFresh)) return false;
 
     if (!ExtractResourceToFile(narrowArchive.c_str(), IDR_INSTALLDATA, INSTALLDATA_TYPE)) return false;
     OnInstallStep(InstallStep::kPayloadWritten, 0);
 
     RemoveLeftovers(folders);
     std::wstring cause;
+    std::string narrowFresh;
+    // The new folder's name is known once it is made: the checks run against a name of
+    // the same length, which is what the entry names are checked against.
+    if (!ToAnsiPath(SetupFolderName(folders.install, SetupFolderKind::kNew, 0), narrowFresh)) return false;
     if (!CheckInstallCanSucceed(narrowArchive, ExistingFolderOf(folders.install), narrowFresh, cause)) {
         OutputDebugStringW(cause.c_str());
         return false;
@@ -185,10 +187,14 @@ bool CInstallState::ReplaceInstall(const std::string& narrowArchive, bool& linke
 
     // Everything up to the exchange happens beside the old install, which stays whole.
     auto dropFresh = [&folders, &stopped, this] {
-        RemoveOwnFolder(folders.fresh);
+        RemoveNewFolder(folders);
         stopped = StopRequested();
         return false;
     };
+    if (!MakeNewFolder(folders, cause) || !ToAnsiPath(folders.fresh, narrowFresh)) {
+        OutputDebugStringW(cause.c_str());
+        return dropFresh();
+    }
     const bool unpacked = UnpackPayload(narrowArchive, narrowFresh, [this](int entry) {
         OnInstallStep(InstallStep::kUnpacking, entry);
         return !StopRequested();
@@ -222,7 +228,8 @@ bool CInstallState::ReplaceInstall(const std::string& narrowArchive, bool& linke
         return dropFresh();
     }
     OnInstallStep(InstallStep::kNewInstallInPlace, 0);
-    RemoveOwnFolder(folders.aside);
+    // Only now may old installs go; what cannot go now waits for a later run.
+    RemoveOldInstalls(folders);
     OnInstallStep(InstallStep::kOldInstallRemoved, 0);
 
     m_strStartUpPath = m_strInstallDir + L"StartUp.exe";
