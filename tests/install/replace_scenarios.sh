@@ -242,6 +242,8 @@ setup_folders_beside() { # names beside the install folder that carry setup's ma
 for row in "${start_states[@]}"; do
     read -r name what mode with want_rc want <<<"$row"
     label="$name $what, $with setup ($mode)"
+    program=$work/files/setup_$with.exe
+    [ "$with" = old ] && program=$setup
     holder=
     first_install
     rm -rf "$documents" && mkdir -p "$documents"
@@ -273,7 +275,7 @@ for row in "${start_states[@]}"; do
     esac
     if [ "$mode" = pause ]; then
         rm -f "$temp_dir/install_faults.reached" "$temp_dir/install_faults.go"
-        WINEDEBUG=-all $wine "$faults" "$(wine_name "$work/files/setup_$with.exe")" "${step_numbers[free]}" 0 pause &
+        WINEDEBUG=-all $wine "$faults" "$(wine_name "$program")" "${step_numbers[free]}" 0 pause &
         paused=$!
         wait_for 120 test -e "$temp_dir/install_faults.reached" || fail "$label: the sequence did not reach the exchange"
         start_holder "${hold[@]}"
@@ -284,7 +286,7 @@ for row in "${start_states[@]}"; do
     else
         [ ${#hold[@]} -gt 0 ] && start_holder "${hold[@]}"
         started=$SECONDS
-        run_setup "$work/files/setup_$with.exe" -silent
+        run_setup "$program" -silent
     fi
     took=$((SECONDS - started))
     [ -n "$holder" ] && stop_holder && holder=
