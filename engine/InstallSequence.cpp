@@ -1,6 +1,7 @@
 #include "engine/InstallSequence.h"
 
 #include <windows.h>
+#include <process.h>
 #include <shlobj.h>
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include "archive/Unzipper.h"
 #include "engine/FolderExchange.h"
 #include "engine/InstallCheck.h"
+#include "framework/Handles.h"
 #include "winutil/FileUtil.h"
 #include "engine/ResourceFile.h"
 #include "engine/Runtime.h"
@@ -62,6 +64,11 @@ std::wstring ExistingFolderOf(std::wstring path) {
 
 const DWORD kSilentReleaseWaitMs = 10000;
 const DWORD kReleasePollMs = 250;
+
+unsigned __stdcall RemoveOldInstallsThread(void* folders) {
+    RemoveOldInstalls(*static_cast<const ExchangeFolders*>(folders));
+    return 0;
+}
 
 // Several tries: the installer's process may hold its file a moment after it ended.
 void DeleteWithRetries(const std::wstring& path) {
@@ -228,13 +235,18 @@ bool CInstallState::ReplaceInstall(const std::string& narrowArchive, bool& linke
         return dropFresh();
     }
     OnInstallStep(InstallStep::kNewInstallInPlace, 0);
-    // Only now may old installs go; what cannot go now waits for a later run.
-    RemoveOldInstalls(folders);
-    OnInstallStep(InstallStep::kOldInstallRemoved, 0);
+    // Only now may old installs go; what cannot go now waits for a later run. Removing
+    // a tree takes about as long as unpacking it, so it runs beside the shortcut step,
+    // which mostly waits on the shell.
+    ScopedHandle removal(reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, RemoveOldInstallsThread, &folders, 0, nullptr)));
+    if (!removal.valid()) RemoveOldInstalls(folders);
 
     m_strStartUpPath = m_strInstallDir + L"StartUp.exe";
     linked = CreateShortcuts(m_strInstallDir + L"uninstall.exe", m_strStartUpPath);
     if (!linked) OutputDebugStringA("***no shortcuts in either scope");
+    if (removal.valid()) WaitForSingleObject(removal.get(), INFINITE);
+    OnInstallStep(InstallStep::kOldInstallRemoved, 0);
     OnInstallStep(InstallStep::kShortcutsMade, 0);
     return true;
 }
