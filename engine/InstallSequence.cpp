@@ -183,8 +183,9 @@ bool CInstallState::ReplaceInstall(const std::string& narrowArchive, bool& linke
     RemoveLeftovers(folders);
     std::wstring cause;
     std::string narrowFresh;
-    // The new folder's name is known once it is made: the checks run against a name of
-    // the same length, which is what the entry names are checked against.
+    // The new folder gets its name only when it is made: the entry names are checked
+    // against the first name it may take (a later one is a character or two longer,
+    // and an entry that then no longer fits fails the unpacking, old install untouched).
     if (!ToAnsiPath(SetupFolderName(folders.install, SetupFolderKind::kNew, 0), narrowFresh)) return false;
     if (!CheckInstallCanSucceed(narrowArchive, ExistingFolderOf(folders.install), narrowFresh, cause)) {
         OutputDebugStringW(cause.c_str());
