@@ -74,7 +74,8 @@ void RestoreSetAsideInstall(const ExchangeFolders& folders) {
         }
         if (Rename(found.path, folders.install)) {
             DeleteSetupMarker(folders.install);
-            OutputDebugStringW((L"***exchange: " + folders.install + L" put back after an interrupted install").c_str());
+            OutputDebugStringW(
+                (L"***exchange: " + folders.install + L" put back after an interrupted install").c_str());
         } else {
             OutputDebugStringW(ErrorText(L"putting back", found.path).c_str());
             if (hadFolder) CreateDirectoryW(folders.install.c_str(), nullptr);

@@ -31,7 +31,8 @@ std::wstring MarkerOf(const std::wstring& folder) { return folder + L"\\" + kSet
 std::string ReadMarker(const std::wstring& folder) {
     const std::wstring marker = MarkerOf(folder);
     const DWORD attributes = GetFileAttributesW(marker.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
         return std::string();
     ScopedHandle file(CreateFileW(marker.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -115,7 +116,8 @@ std::wstring SetupFolderName(const std::wstring& install, SetupFolderKind kind, 
 
 bool WriteSetupMarker(const std::wstring& folder, const SetupRun& run) {
     char text[kMarkerMaxBytes] = {};
-    const int length = std::snprintf(text, sizeof text, "%srun %016llx %lu\r\n", kMarkerHeading, run.started, run.pid);
+    const int length =
+        std::snprintf(text, sizeof text, "%srun %016llx %lu\r\n", kMarkerHeading, run.started, run.pid);
     if (length <= 0 || length >= static_cast<int>(sizeof text)) return false;
     return WriteMarker(folder, std::string(text, length), CREATE_NEW);
 }
@@ -168,7 +170,8 @@ std::vector<SetupFolder> FindSetupFolders(const std::wstring& install) {
 bool RemoveSetupFolder(const std::wstring& folder) {
     if (!CarriesSetupMarker(folder)) return false;
     ForEachEntry(folder, [&folder](const WIN32_FIND_DATAW& entry) {
-        if (_wcsicmp(entry.cFileName, kSetupMarkerName) != 0) RemoveEntry(folder + L"\\" + entry.cFileName, entry.dwFileAttributes);
+        if (_wcsicmp(entry.cFileName, kSetupMarkerName) != 0)
+            RemoveEntry(folder + L"\\" + entry.cFileName, entry.dwFileAttributes);
         return true;
     });
     if (!FolderEmptyButMarker(folder)) return false;
