@@ -12,6 +12,7 @@
 #include "uninstall/UninstallMessages.h"
 #include "winutil/FileUtil.h"
 #include "winutil/Product.h"
+#include "winutil/SetupFolders.h"
 
 namespace {
 
@@ -228,7 +229,11 @@ void CTarnwickUnInstallerDlg::RemoveProduct() {
                                       OPEN_EXISTING, 0, nullptr));
         DeleteDirectory(folder.c_str(), false);
     }
-    m_bIncomplete = !FolderHoldsOnly(folder, ownName);
+    // What a setup cut short left beside the install folder: only folders it marked.
+    bool leftovers = false;
+    for (const SetupFolder& found : FindSetupFolders(folder))
+        if (!RemoveSetupFolder(found.path)) leftovers = true;
+    m_bIncomplete = leftovers || !FolderHoldsOnly(folder, ownName);
     // Last: the page of an incomplete removal asks the user to run it again.
     if (!m_bIncomplete) RemoveUninstallLink();
 }

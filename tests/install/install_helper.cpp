@@ -5,6 +5,9 @@
 //                                            delete too, when asked) until RELEASE exists
 //   install_helper load DLL READY RELEASE    keeps the library DLL loaded until RELEASE exists
 //   install_helper mutex NAME READY RELEASE  holds the named mutex NAME until RELEASE exists
+//   install_helper cwd FOLDER READY RELEASE [MS]
+//                                            keeps FOLDER as its working folder until RELEASE
+//                                            exists, or for MS milliseconds
 //   install_helper list FOLDER               prints the tree: path, attributes, size, write and
 //                                            creation time
 //   install_helper folders                   prints the shell folders the install uses
@@ -103,6 +106,22 @@ int HoldMutex(const wchar_t* name, const wchar_t* ready, const wchar_t* release)
     return 0;
 }
 
+// What a program started with FOLDER as its working folder does to it: on Windows the
+// folder cannot be renamed meanwhile.
+int HoldAsWorkingFolder(const wchar_t* folder, const wchar_t* ready, const wchar_t* release, const wchar_t* ms) {
+    if (!SetCurrentDirectoryW(folder)) return 3;
+    if (!ms) {
+        WaitForRelease(ready, release);
+    } else {
+        WriteWholeFile(ready, "held");
+        Sleep(static_cast<DWORD>(_wtoi(ms)));
+    }
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    SetCurrentDirectoryW(temp);
+    return 0;
+}
+
 unsigned long long Ticks(const FILETIME& time) {
     return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
@@ -170,6 +189,8 @@ int wmain(int argc, wchar_t** argv) {
         return Hold(argv[2], argv[3], argv[4], argc == 6 && wcscmp(argv[5], L"delete") == 0);
     if (argc == 5 && wcscmp(argv[1], L"load") == 0) return Load(argv[2], argv[3], argv[4]);
     if (argc == 5 && wcscmp(argv[1], L"mutex") == 0) return HoldMutex(argv[2], argv[3], argv[4]);
+    if ((argc == 5 || argc == 6) && wcscmp(argv[1], L"cwd") == 0)
+        return HoldAsWorkingFolder(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
     if (argc == 3 && wcscmp(argv[1], L"list") == 0) {
         List(argv[2], L"");
         return 0;

@@ -56,8 +56,11 @@ tree_after_restart() { # archive
     [ "$rc" = 255 ] && no_leftovers && tree_is "$1"
 }
 next_setup_completes() {
+    next_setup_completes_beside && nothing_outside
+}
+next_setup_completes_beside() { # the user's own things may stand beside the install folder
     run_setup "$setup" -silent
-    [ "$rc" = 0 ] && tree_is "$old_payload" && links_ok "$group" "${unix[desktop]}" "$icon" && nothing_outside
+    [ "$rc" = 0 ] && tree_is "$old_payload" && links_ok "$group" "${unix[desktop]}" "$icon"
 }
 
 # --- The sequence cut short at each step, or stopped there ------------------------------------
@@ -190,6 +193,125 @@ run_setup "$work/files/setup_next.exe" -silent
 stop_holder
 expect "OnlyRun held, nothing in use: silent setup installs, exit status 0" [ "$rc" = 0 ]
 expect "OnlyRun held, nothing in use: the new tree" tree_is "$next_payload"
+
+# --- What stands at setup's names before it runs ----------------------------------------------
+# Each row: the name (beside the install folder), what stands there, the setup that
+# runs (next: the next version, nozip: one that fails at its check, old: the build's
+# own) and how (silent: setup.exe -silent; pause: the sequence as the wizard's worker
+# runs it, which does not wait for files in use, paused once nothing of the old install
+# is in use until the holder has the folder), its exit status, and the install
+# folder afterwards (old or new payload). Before each row: a first install of the old
+# payload. After it: every user file byte for byte, and then (the holder gone) the next
+# plain setup completes and removes setup's own leftovers, and only those.
+#   ours: what a killed setup leaves (new: killed while unpacking; old: killed after the
+#     new install took the place; old-alone: killed between the renames, no install)
+#   user-folder, user-file: the user's own, of that name; link-folder, link-file: a
+#     symbolic link to the user's documents or to one document; held: ours (Kestrane:
+#     the install), kept by a program as its working folder, so that it can be neither
+#     renamed nor removed (held-2s: it lets go after 2 s)
+start_states=(
+    "Kestrane.~new ours silent next 0 new"
+    "Kestrane.~new user-folder silent next 0 new"
+    "Kestrane.~new user-file silent next 0 new"
+    "Kestrane.~new link-folder silent next 0 new"
+    "Kestrane.~new link-file silent next 0 new"
+    "Kestrane.~new held silent next 0 new"
+    "Kestrane.~old ours silent old 0 old"
+    "Kestrane.~old user-folder silent next 0 new"
+    "Kestrane.~old user-folder-alone silent next 0 new"
+    "Kestrane.~old user-file silent next 0 new"
+    "Kestrane.~old link-folder silent next 0 new"
+    "Kestrane.~old link-file silent next 0 new"
+    "Kestrane.~old held silent next 0 new"
+    "Kestrane.~old held-alone silent next 0 new"
+    "Kestrane.~old held-alone silent nozip 255 old"
+    "Kestrane user-file silent next 255 -"
+    "Kestrane held-2s pause next 0 new"
+    "Kestrane held pause next 1 old"
+)
+documents=$work/documents
+user_things() { # the user's documents and what of the user's stands at $user_at: listing and digests
+    find "$documents" $user_at -printf '%y %p %l %s\n' | sort
+    find "$documents" $user_at -type f -exec md5sum {} + | sort
+}
+setup_folders_beside() { # names beside the install folder that carry setup's marker
+    for folder in "${unix[appdata]}/Ostrevo"/Kestrane.~*; do
+        [ -f "$folder/~kestrane.setup" ] && [ ! -L "$folder" ] && echo "${folder##*/}"
+    done
+}
+for row in "${start_states[@]}"; do
+    read -r name what mode with want_rc want <<<"$row"
+    label="$name $what, $with setup ($mode)"
+    program=$work/files/setup_$with.exe
+    [ "$with" = old ] && program=$setup
+    holder=
+    first_install
+    rm -rf "$documents" && mkdir -p "$documents"
+    for doc in a.txt b.txt c.txt; do echo "the user's $doc" >"$documents/$doc"; done
+    at="${unix[appdata]}/Ostrevo/$name" at_win="${win[appdata]}\\Ostrevo\\$name"
+    case $what in
+    ours | held | held-2s)
+        case $name in
+        Kestrane.~new) $wine "$faults" "$(wine_name "$work/files/setup_next.exe")" "${step_numbers[unpacking]}" 10 kill ;;
+        Kestrane.~old) $wine "$faults" "$(wine_name "$work/files/setup_next.exe")" "${step_numbers[in-place]}" 0 kill ;;
+        esac ;;
+    held-alone) $wine "$faults" "$(wine_name "$work/files/setup_next.exe")" "${step_numbers[aside]}" 0 kill ;;
+    user-folder | user-folder-alone)
+        mkdir -p "$at/inner" && echo "the user's own" >"$at/own.txt" && echo "kept" >"$at/inner/kept.txt" ;;
+    user-file) [ "$name" = Kestrane ] && rm -rf "$install_dir"
+        echo "the user's file named $name" >"$at" ;;
+    link-folder) ln -s "$documents" "$at" ;;
+    link-file) ln -s "$documents/a.txt" "$at" ;;
+    esac
+    [ "$what" = user-folder-alone ] && rm -rf "$install_dir"
+    user_at=
+    case $what in user-* | link-*) user_at=$at ;; esac
+    user_things >"$work/user-before.txt"
+    hold=()
+    case $what in
+    held) hold=(cwd "$at_win") ;;
+    held-alone) hold=(cwd "$at_win") ;;
+    held-2s) hold=(cwd "$at_win" 2000) ;;
+    esac
+    if [ "$mode" = pause ]; then
+        rm -f "$temp_dir/install_faults.reached" "$temp_dir/install_faults.go"
+        WINEDEBUG=-all $wine "$faults" "$(wine_name "$program")" "${step_numbers[free]}" 0 pause &
+        paused=$!
+        wait_for 120 test -e "$temp_dir/install_faults.reached" || fail "$label: the sequence did not reach the exchange"
+        start_holder "${hold[@]}"
+        started=$SECONDS
+        touch "$temp_dir/install_faults.go"
+        wait "$paused"
+        rc=$?
+    else
+        [ ${#hold[@]} -gt 0 ] && start_holder "${hold[@]}"
+        started=$SECONDS
+        run_setup "$program" -silent
+    fi
+    took=$((SECONDS - started))
+    [ -n "$holder" ] && stop_holder && holder=
+    expect "$label: exit status $want_rc" [ "$rc" = "$want_rc" ]
+    case $want in
+    old) if [ "$with" = nozip ]; then
+             expect "$label: the old install whole, put back by the next run" tree_after_restart "$old_payload"
+         else
+             expect "$label: the old install" tree_is "$old_payload"
+         fi ;;
+    new) expect "$label: the new install" tree_is "$next_payload" ;;
+    esac
+    # Both renames retry for about 3 s; the new folder's removal follows.
+    [ "$what" = held ] && [ "$mode" = pause ] &&
+        expect "$label: gave up within the bound (${took} s)" [ "$took" -le 15 ]
+    user_things >"$work/user-after.txt"
+    expect "$label: every user file kept" cmp -s "$work/user-before.txt" "$work/user-after.txt"
+    # A file where the install folder goes stops every setup until the user moves it.
+    [ "$name" = Kestrane ] && [ "$what" = user-file ] && rm -f "$at" && user_at=
+    expect "$label: the next setup completes" next_setup_completes_beside
+    expect "$label: none of setup's own folders left" [ -z "$(setup_folders_beside)" ]
+    [ -n "$user_at" ] && user_things >"$work/user-after.txt" &&
+        expect "$label: every user file kept after the next setup" cmp -s "$work/user-before.txt" "$work/user-after.txt"
+    rm -rf "$at" "$documents"
+done
 
 # --- The install folder a link -----------------------------------------------------------------
 for linked in Kestrane Ostrevo; do

@@ -416,6 +416,30 @@ else
     fail "second run: no confirmation box"
 fi
 
+# --- What a setup cut short left beside the install folder -----------------------------------
+# A setup killed while unpacking leaves its new folder, marked as setup's own: the
+# uninstaller removes it with the install. A user's folder and file of setup's names stay.
+install
+$wine "$bin/test-bin/install_faults.exe" "$(wine_name "$setup")" 2 10 kill >/dev/null 2>&1
+expect "setup killed while unpacking: its new folder is there, marked" \
+    test -f "$install_dir.~new/~kestrane.setup"
+mkdir -p "$install_dir.~old" && echo "the user's own" >"$install_dir.~old/own.txt"
+echo "the user's file" >"$install_dir.~new2"
+start "$install_win\\uninstall.exe"
+if await_message; then
+    answer_ok
+    wait_for 60 on_page 2 || fail "leftovers: no finish page"
+    click "$(window "Kestrane卸载向导")" 490 366
+    expect "leftovers: ends" status_is 0
+    expect "leftovers: setup's new folder removed" [ ! -e "$install_dir.~new" ]
+    expect "leftovers: the user's folder and file of setup's names stay" \
+        [ "$(cat "$install_dir.~old/own.txt")" = "the user's own" -a "$(cat "$install_dir.~new2")" = "the user's file" ]
+    expect "leftovers: the install folder emptied" wait_for 15 only_left "$install_dir"
+else
+    fail "leftovers: no confirmation box"
+fi
+rm -rf "$install_dir.~old" "$install_dir.~new2"
+
 # --- Minimised while the removal ends ------------------------------------------------------------------
 # The finish page is laid out while the client rectangle is empty; "完成" must still be
 # where it belongs after the window is restored.
