@@ -269,7 +269,15 @@ wait "$holder"
 $wine "$install_win\\StartUp.exe" >/dev/null 2>&1 &
 launcher=$!  # the launcher's own process: wine runs the program in it
 expect "the launcher holds OnlyRun while it runs" wait_for 30 $wine "$marker" held OnlyRun
-sleep 2  # the slideshow has written what it writes
+# The slideshow shown: it has read (and tidied) its settings by then.
+slideshow_shown() {
+    local id
+    for id in $(xdotool search --onlyvisible --classname startup.exe 2>/dev/null); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Width: 650' && xwininfo -id "$id" | grep -q 'Height: 380' && return 0
+    done
+    return 1
+}
+expect "the launcher shows its slideshow" wait_for 60 slideshow_shown
 listing "$work/launched.txt"
 start "$install_win\\uninstall.exe"
 if await_message; then
