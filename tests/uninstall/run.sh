@@ -433,11 +433,17 @@ iconic() { $wine "$marker" iconic; }
 start "$install_win\\uninstall.exe"
 if await_message; then
     # Minimised the moment it shows, before the removal can end.
-    ( $wine "$marker" minimise >/dev/null 2>&1 ) &
+    rm -f "$work/files/minimiser-ready"
+    ( $wine "$marker" minimise "$(wine_name "$work/files/minimiser-ready")" >/dev/null 2>&1 ) &
     minimiser=$!
+    # Watching before the answer: a slow start would otherwise miss the whole removal.
+    wait_for 60 test -e "$work/files/minimiser-ready" || fail "minimised: the minimiser did not start"
     answer_ok
     wait "$minimiser"
-    if wait_for 10 iconic && [ -d "$install_dir/data" ]; then
+    # The removal still under way when the minimiser was done.
+    during=no
+    [ -d "$install_dir/data" ] && during=yes
+    if wait_for 10 iconic && [ $during = yes ]; then
         wait_for 120 only_left "$install_dir" uninstall.exe || fail "minimised: the removal did not end"
         sleep 1  # the last pacing steps and the finish page, laid out while minimised
         $wine "$marker" restore
