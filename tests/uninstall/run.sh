@@ -434,16 +434,16 @@ start "$install_win\\uninstall.exe"
 if await_message; then
     # Minimised the moment it shows, before the removal can end.
     rm -f "$work/files/minimiser-ready"
-    ( $wine "$marker" minimise "$(wine_name "$work/files/minimiser-ready")" >/dev/null 2>&1 ) &
+    # It says whether the data folder was still there when the window was minimised.
+    ( $wine "$marker" minimise "$(wine_name "$work/files/minimiser-ready")" "$install_win\\data" \
+        >/dev/null 2>&1 ) &
     minimiser=$!
     # Watching before the answer: a slow start would otherwise miss the whole removal.
     wait_for 60 test -e "$work/files/minimiser-ready" || fail "minimised: the minimiser did not start"
     answer_ok
     wait "$minimiser"
-    # The removal still under way when the minimiser was done.
-    during=no
-    [ -d "$install_dir/data" ] && during=yes
-    if wait_for 10 iconic && [ $during = yes ]; then
+    minimised=$?
+    if [ $minimised = 0 ] && wait_for 10 iconic; then
         wait_for 120 only_left "$install_dir" uninstall.exe || fail "minimised: the removal did not end"
         sleep 1  # the last pacing steps and the finish page, laid out while minimised
         $wine "$marker" restore
@@ -453,7 +453,7 @@ if await_message; then
         expect "minimised: '完成' is at its place after restoring, and ends the process" status_is 0
         expect "minimised: the program file goes" wait_for 15 test ! -e "$install_dir/uninstall.exe"
     else
-        fail "minimised: the window was not minimised before the removal ended"
+        fail "minimised: the window was not minimised before the removal ended (minimiser status $minimised)"
     fi
 else
     fail "minimised: no confirmation box"
