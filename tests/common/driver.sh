@@ -13,6 +13,18 @@ expect() { # description, command...: passes when the command succeeds
 # registered once per part (KESTRANE_TEST_PART), so that its parts run side by side;
 # run without a part, it does them all.
 part() { [ -z "${KESTRANE_TEST_PART:-}" ] || [ "$KESTRANE_TEST_PART" = "$1" ]; }
+# prefix_runs NAME: a process of this prefix runs the program NAME now (its file name,
+# an extended expression, any case). Wine gives each process the Windows command line,
+# program first (after the emulator's and loader's own paths where the 32-bit Wine is
+# emulated), and the prefix's environment; so once a program has ended, what it started
+# is either found here or was never started.
+prefix_runs() {
+    local pid
+    for pid in $(pgrep -f -i -- "^(/[^ ]* )*\"?[a-z]:\\\\[^ ]*\\\\$1(\"| |\$)"); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+    done
+    return 1
+}
 wait_for() { # seconds, command...
     local deadline=$((SECONDS + $1)); shift
     until "$@"; do

@@ -78,6 +78,9 @@ start() { # Windows path of the program to run: in the background, exit status i
     ( $wine "$1" >/dev/null 2>&1; echo $? >"$status_file" ) &
 }
 ended() { [ -s "$status_file" ]; }
+# The command interpreter that deletes the program file, started before the program
+# ends, has ended too (or was never started).
+no_interpreter() { ! prefix_runs 'cmd\.exe'; }
 status_is() { wait_for 20 ended && [ "$(cat "$status_file")" = "$1" ]; }
 
 # The skinned message box of a kind: notice, error or question, told apart by the
@@ -315,7 +318,7 @@ if await_message; then
     fi
     click "$first_main" 536 13  # its close button
     expect "first uninstaller closed on its finish page: it ends" wait_for 20 test -s "$first_status"
-    sleep 2
+    expect "closed without '完成': no interpreter left running" wait_for 60 no_interpreter
     expect "closed without '完成': the program file stays" test -f "$install_dir/uninstall.exe"
 else
     fail "first uninstaller: no confirmation box"
@@ -403,7 +406,7 @@ sys.exit(0 if list(done.crop(box).getdata()) != list(partial.crop(box).getdata()
 PY
     click "$main" 490 366  # "完成"
     expect "held file: '完成' ends the process" status_is 0
-    sleep 3
+    expect "held file: no interpreter left running" wait_for 60 no_interpreter
     expect "held file: the program file stays for the next run" test -f "$install_dir/uninstall.exe"
 else
     fail "held file: no confirmation box"
@@ -507,7 +510,7 @@ if [ -f "$percent_unix" ]; then
     if await_message && answer_ok && wait_for 60 on_page 2; then
         click "$(window "Kestrane卸载向导")" 490 366  # "完成"
         expect "'%': '完成' ends the process" status_is 0
-        sleep 10  # the interpreter would have run by now
+        expect "'%': no interpreter left running" wait_for 60 no_interpreter
         expect "'%': the decoy at the expanded path is untouched" test -f "$decoy"
         expect "'%': its own file stays, as with a path too long for the command" test -f "$percent_unix"
     else

@@ -81,7 +81,12 @@ int wmain(int argc, wchar_t** argv) {
             if (!window || !IsWindowVisible(window)) continue;
             if (!PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0)) return 1;
             if (argc == 2) return 0;
-            for (int j = 0; j < 1000 && !IsIconic(window); ++j) Sleep(10);
+            // A window that has only just shown may still be restored by its own start;
+            // it is asked again until it stays down.
+            for (int j = 0; j < 200 && !IsIconic(window); ++j) {
+                Sleep(50);
+                if (!IsIconic(window)) PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            }
             if (!IsIconic(window)) return 1;
             return GetFileAttributesW(argv[3]) == INVALID_FILE_ATTRIBUTES ? 5 : 0;
         }
