@@ -135,11 +135,14 @@ listing() { # file: every path of the prefix and HOME, with size and time for fi
         \( -type d -printf '%p|d\n' \) -o -printf '%p|%y|%s|%T@\n' | sort >"$1"
 }
 registry() { # file: both hives as reg exports them, without Wine's own volatile
-    # settings (it keeps the mouse parameters it saw in "Temporary System Parameters")
+    # settings (it keeps the mouse parameters it saw in "Temporary System Parameters",
+    # and records each desktop's display under Control\Video when the desktop starts,
+    # which on a busy machine may come after the first export)
     $wine reg export HKCU "$1.cu" /y >/dev/null 2>&1
     $wine reg export HKLM "$1.lm" /y >/dev/null 2>&1
     cat "$1.cu" "$1.lm" | iconv -f utf-16 -t utf-8 |
-        awk '/^\[/ { skip = index($0, "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters") == 1 }
+        awk '/^\[/ { skip = index($0, "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters") == 1 ||
+                             index($0, "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Video\\{") == 1 }
              !skip' >"$1"
     rm -f "$1.cu" "$1.lm"
 }
