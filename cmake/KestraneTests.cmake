@@ -20,8 +20,8 @@
 # stays x86_64). Its timeout is SHIPPED_TIMEOUT (default TIMEOUT), three times that
 # where the 32-bit Wine is emulated.
 set(KESTRANE_WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
-set(KESTRANE_WINE_ROOT ${CMAKE_BINARY_DIR}/wine CACHE PATH "Wine prefix and HOME of the tests")
-set(KESTRANE_DISPLAY ":77" CACHE STRING "X display of the tests' Xvfb server")
+set(KESTRANE_WINE_ROOT ${CMAKE_BINARY_DIR}/wine CACHE PATH "The tests' template prefix, and the prefix and HOME for programs run by hand")
+set(KESTRANE_DISPLAY ":77" CACHE STRING "X display of the Xvfb server for programs run by hand (each test has its own)")
 set(KESTRANE_I686_DIR "" CACHE PATH "Binary folder of the i686 build tree, for checks of shipped images")
 
 # The folder the i686 tree leaves the shipped images in, from that tree's own settings.
