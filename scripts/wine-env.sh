@@ -61,10 +61,14 @@ down)
     WINEPREFIX=$root/prefix /usr/lib/wine/wineserver -k </dev/null >/dev/null 2>&1
     if [ -f "$root/xvfb.pid" ]; then kill "$(cat "$root/xvfb.pid")" 2>/dev/null; rm -f "$root/xvfb.pid"; fi
     # Tests that CTest stopped (it ends them with SIGKILL) could not clean up.
+    # A test still running (in another CTest run of this tree) holds its lock.
     tree=${KESTRANE_BINARY_DIR:-$(dirname "$root")}
-    wine_servers_stop "$tree/test-work"
-    wine_servers_stop "$tree/test-wine"
-    for screen in "$tree"/test-wine/*; do xvfb_stop "$screen"; done
+    for folder in "$tree"/test-wine/*; do
+        [ -d "$folder" ] && flock -n "$folder/running" true || continue
+        wine_servers_stop "$tree/test-work/$(basename "$folder")"
+        wine_servers_stop "$folder"
+        xvfb_stop "$folder"
+    done
     true
     ;;
 esac

@@ -15,6 +15,11 @@ root=${KESTRANE_BINARY_DIR:?}/test-wine/$(basename "$work")
 source "$top/scripts/wine-prefix.sh"
 
 mkdir -p "$root"
+# Held while the test runs: a second run of the same test waits for it, and
+# `wine-env.sh down` of another CTest run in this tree leaves it alone. What this
+# script starts does not inherit it (9>&-), or a server left running would hold it.
+exec 9>"$root/running"
+flock 9
 cleanup() {
     # Volumes a test mounted in its prefix (small ones, for a full disk) go first.
     local mount
@@ -30,19 +35,19 @@ trap cleanup EXIT
 trap 'exit 143' TERM INT
 
 wine_prefix_copy "$root" || { echo "wine-test: no prefix for the test" >&2; exit 1; }
-xvfb_start "$root" || exit 1
+xvfb_start "$root" 9>&- || exit 1
 export KESTRANE_WINE_TEMPLATE=$wine_template KESTRANE_WINE_ROOT=$root KESTRANE_DISPLAY=$DISPLAY
-wine_services_start "$root/prefix" "$root/home"
+wine_services_start "$root/prefix" "$root/home" 9>&-
 echo "wine-test: prefix $root/prefix, display $DISPLAY"
 
 limit=${KESTRANE_TEST_TIMEOUT:-0}
 if [ "$limit" -gt 40 ]; then
     # In a process group of its own, which timeout stops as a whole.
-    timeout -k 10 $((limit - 20)) "$@"
+    timeout -k 10 $((limit - 20)) "$@" 9>&-
     status=$?
     [ $status = 124 ] && echo "wine-test: stopped after $((limit - 20)) s, CTest's limit being $limit s"
 else
-    "$@"
+    "$@" 9>&-
     status=$?
 fi
 exit $status
