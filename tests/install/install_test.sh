@@ -20,7 +20,9 @@ common_group="${unix[common_programs]}/Corvane/Kestrane"
 dotnet_key='HKLM\Software\Microsoft\NET Framework Setup\NDP\v2.0.50727'
 
 # --- Unit checks --------------------------------------------------------------------
+if part basics; then
 [ $shipped = yes ] || expect "unit checks (install_test.exe)" $wine "$test_exe"
+fi
 
 # --- Payloads and setup variants ------------------------------------------------------
 python3 - "$work/files" "$helper" "$images_tree/resources/setup/payload.zip" <<'PY'
@@ -115,16 +117,20 @@ only_files() { # folder, names...: the folder holds exactly these
 }
 debug_has() { grep -qF -- "$1" <<<"$debug" || { echo "    debugger output: $debug"; false; }; }
 
+payload=$images_tree/resources/setup/payload.zip  # what the build packed into setup.exe
+icon="-"
+unzip -l "$payload" tool.ico >/dev/null 2>&1 && icon="$install_win\\tool.ico"
+
+# The scenarios run in parts side by side (install_test.basics, ...; all of them when
+# the driver is run without a part).
+if part basics; then
 # --- First install ----------------------------------------------------------------------
 reset
 run_setup "$setup" -silent
-payload=$images_tree/resources/setup/payload.zip  # what the build packed into setup.exe
 expect "first install: exit status 0" [ "$rc" = 0 ]
 expect "first install: the payload copy stays in the temporary folder" \
     cmp -s "$payload" "$temp_dir/~temp.install.data.zip"
 expect "first install: the tree, times and attributes are the payload's" tree_is "$payload"
-icon="-"
-unzip -l "$payload" tool.ico >/dev/null 2>&1 && icon="$install_win\\tool.ico"
 expect "first install: launcher, desktop and uninstall shortcuts" \
     links_ok "$group" "${unix[desktop]}" "$icon"
 expect "first install: nothing in the all-users places" \
@@ -265,6 +271,8 @@ expect "per-user desktop unusable: the failed save is reported" \
 expect "per-user desktop unusable: all-users shortcuts" \
     links_ok "$common_group" "${unix[common_desktop]}" "$icon"
 
+fi # part basics
+
 # --- Second installs over a good first install ------------------------------------------
 # Whatever makes a second install fail must leave the first as it was: the tree (names,
 # sizes, times, attributes), the shortcuts, and nothing new outside the install folder.
@@ -294,6 +302,17 @@ second() { # name, expected status (0 or 255), outcome (untouched or complete), 
     expect "second install, $name: the shortcuts" links_ok "$group" "${unix[desktop]}" "$icon"
     expect "second install, $name: nothing outside the install folder" nothing_outside
 }
+# No room: the install folder on a small volume (a tmpfs, which needs root). A volume
+# mounted at the install folder or Ostrevo is a reparse point that setup refuses, so it
+# goes over the application-data folder, with what that holds copied onto it.
+mount_small() { # size
+    rm -rf "$work/appdata-copy" && cp -a "${unix[appdata]}" "$work/appdata-copy" &&
+        mount -t tmpfs -o "size=$1" kestrane_small "${unix[appdata]}" 2>/dev/null &&
+        cp -a "$work/appdata-copy/." "${unix[appdata]}/"
+}
+umount_small() { umount "${unix[appdata]}"; }
+
+if part seconds; then
 
 first_install
 rm -f "$work/held" "$work/release"
@@ -335,15 +354,6 @@ echo "added by the user" >"$install_dir/added.txt"
 second "a user's extra file" 0 complete "$setup"
 expect "second install, a user's extra file: gone, as designed" [ ! -e "$install_dir/added.txt" ]
 
-# No room: the install folder on a small volume (a tmpfs, which needs root). A volume
-# mounted at the install folder or Ostrevo is a reparse point that setup refuses, so it
-# goes over the application-data folder, with what that holds copied onto it.
-mount_small() { # size
-    rm -rf "$work/appdata-copy" && cp -a "${unix[appdata]}" "$work/appdata-copy" &&
-        mount -t tmpfs -o "size=$1" kestrane_small "${unix[appdata]}" 2>/dev/null &&
-        cp -a "$work/appdata-copy/." "${unix[appdata]}/"
-}
-umount_small() { umount "${unix[appdata]}"; }
 reset
 if mount_small 8m; then
     run_setup "$setup" -silent
@@ -411,8 +421,9 @@ rm -f "$temp_dir/~dotnet2.0.exe.wait"
 wait "$first"
 expect "two setups: the first exits 0" [ "$?" = 0 ]
 expect "two setups: the final tree is complete" tree_is "$work/files/test_payload.zip" VantrelCenter_Client.exe
+fi # part seconds
 
-source "$here/replace_scenarios.sh"
+part kills || part stops && source "$here/replace_scenarios.sh"
 
 echo "install scenarios: $failed failed"
 [ "$failed" -eq 0 ]

@@ -64,9 +64,11 @@ next_setup_completes_beside() { # the user's own things may stand beside the ins
 }
 
 # --- The sequence cut short at each step, or stopped there ------------------------------------
+# In two parts of install_test: kills (the setup killed) and stops (the rest).
 # Steps as numbered by InstallStep; the unpacking step before the given entry.
 declare -A step_numbers=([payload]=0 [checked]=1 [unpacking]=2 [unpacked]=3 [free]=4 [aside]=5 [in-place]=6
     [old-removed]=7 [linked]=8)
+if part kills; then
 kill_points=("payload 0 old" "checked 0 old" "unpacking 0 old" "unpacking 1 old" "unpacking 10 old"
     "unpacking 19 old" "unpacked 0 old" "free 0 old" "aside 0 old" "in-place 0 new" "old-removed 0 new"
     "linked 0 new")
@@ -82,6 +84,9 @@ for point in "${kill_points[@]}"; do
     expect "killed at $step $entry: the next setup completes" next_setup_completes
 done
 
+fi # part kills
+
+if part stops; then
 # A stop is what the wizard asks for when the user cancels: before the exchange the new
 # folder goes and the old install stays; after it, the new install gets its shortcuts.
 stop_points=("start -1 old" "payload 0 old" "checked 0 old" "unpacking 10 old" "unpacked 0 old" "free 0 old"
@@ -105,7 +110,10 @@ for point in "${stop_points[@]}"; do
     expect "stopped at $step $entry: the next setup completes" next_setup_completes
 done
 
+fi # part stops
+
 # The real setup.exe killed part way through unpacking many files.
+if part kills; then
 first_install
 WINEDEBUG=-all $wine "$work/files/setup_many.exe" -silent &
 installer=$!
@@ -118,6 +126,9 @@ expect "setup killed while unpacking: its shortcuts" links_ok "$group" "${unix[d
 expect "setup killed while unpacking: after a restart the old install, nothing beside it" \
     tree_after_restart "$old_payload"
 expect "setup killed while unpacking: the next setup completes" next_setup_completes
+fi # part kills
+
+if part stops; then
 
 # --- A damaged payload over a good install ---------------------------------------------------
 first_install
@@ -352,3 +363,4 @@ room_case() { # size, first setup, second setup, name
 }
 room_case 12m "$setup" "$work/files/setup_many.exe" "3000 files of 1000 bytes on 12 MiB"
 room_case 8m "$work/files/setup_four.exe" "$work/files/setup_four.exe" "a payload with room only in place of the old"
+fi # part stops

@@ -78,6 +78,9 @@ start() { # Windows path of the program to run: in the background, exit status i
     ( $wine "$1" >/dev/null 2>&1; echo $? >"$status_file" ) &
 }
 ended() { [ -s "$status_file" ]; }
+# The command interpreter that deletes the program file, started before the program
+# ends, has ended too (or was never started).
+no_interpreter() { ! prefix_runs 'cmd\.exe'; }
 status_is() { wait_for 20 ended && [ "$(cat "$status_file")" = "$1" ]; }
 
 # The skinned message box of a kind: notice, error or question, told apart by the
@@ -132,11 +135,14 @@ listing() { # file: every path of the prefix and HOME, with size and time for fi
         \( -type d -printf '%p|d\n' \) -o -printf '%p|%y|%s|%T@\n' | sort >"$1"
 }
 registry() { # file: both hives as reg exports them, without Wine's own volatile
-    # settings (it keeps the mouse parameters it saw in "Temporary System Parameters")
+    # settings (it keeps the mouse parameters it saw in "Temporary System Parameters",
+    # and records each desktop's display under Control\Video when the desktop starts,
+    # which on a busy machine may come after the first export)
     $wine reg export HKCU "$1.cu" /y >/dev/null 2>&1
     $wine reg export HKLM "$1.lm" /y >/dev/null 2>&1
     cat "$1.cu" "$1.lm" | iconv -f utf-16 -t utf-8 |
-        awk '/^\[/ { skip = index($0, "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters") == 1 }
+        awk '/^\[/ { skip = index($0, "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters") == 1 ||
+                             index($0, "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Video\\{") == 1 }
              !skip' >"$1"
     rm -f "$1.cu" "$1.lm"
 }
@@ -269,7 +275,15 @@ wait "$holder"
 $wine "$install_win\\StartUp.exe" >/dev/null 2>&1 &
 launcher=$!  # the launcher's own process: wine runs the program in it
 expect "the launcher holds OnlyRun while it runs" wait_for 30 $wine "$marker" held OnlyRun
-sleep 2  # the slideshow has written what it writes
+# The slideshow shown: it has read (and tidied) its settings by then.
+slideshow_shown() {
+    local id
+    for id in $(xdotool search --onlyvisible --classname startup.exe 2>/dev/null); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Width: 650' && xwininfo -id "$id" | grep -q 'Height: 380' && return 0
+    done
+    return 1
+}
+expect "the launcher shows its slideshow" wait_for 60 slideshow_shown
 listing "$work/launched.txt"
 start "$install_win\\uninstall.exe"
 if await_message; then
@@ -307,7 +321,7 @@ if await_message; then
     fi
     click "$first_main" 536 13  # its close button
     expect "first uninstaller closed on its finish page: it ends" wait_for 20 test -s "$first_status"
-    sleep 2
+    expect "closed without '完成': no interpreter left running" wait_for 60 no_interpreter
     expect "closed without '完成': the program file stays" test -f "$install_dir/uninstall.exe"
 else
     fail "first uninstaller: no confirmation box"
@@ -396,7 +410,7 @@ sys.exit(0 if list(done.crop(box).getdata()) != list(partial.crop(box).getdata()
 PY
     click "$main" 490 366  # "完成"
     expect "held file: '完成' ends the process" status_is 0
-    sleep 3
+    expect "held file: no interpreter left running" wait_for 60 no_interpreter
     expect "held file: the program file stays for the next run" test -f "$install_dir/uninstall.exe"
 else
     fail "held file: no confirmation box"
@@ -450,11 +464,17 @@ iconic() { $wine "$marker" iconic; }
 start "$install_win\\uninstall.exe"
 if await_message; then
     # Minimised the moment it shows, before the removal can end.
-    ( $wine "$marker" minimise >/dev/null 2>&1 ) &
+    rm -f "$work/files/minimiser-ready"
+    # It says whether the data folder was still there when the window was minimised.
+    ( $wine "$marker" minimise "$(wine_name "$work/files/minimiser-ready")" "$install_win\\data" \
+        >/dev/null 2>&1 ) &
     minimiser=$!
+    # Watching before the answer: a slow start would otherwise miss the whole removal.
+    wait_for 60 test -e "$work/files/minimiser-ready" || fail "minimised: the minimiser did not start"
     answer_ok
     wait "$minimiser"
-    if wait_for 10 iconic && [ -d "$install_dir/data" ]; then
+    minimised=$?
+    if [ $minimised = 0 ] && wait_for 10 iconic; then
         wait_for 120 only_left "$install_dir" uninstall.exe || fail "minimised: the removal did not end"
         sleep 1  # the last pacing steps and the finish page, laid out while minimised
         $wine "$marker" restore
@@ -464,7 +484,7 @@ if await_message; then
         expect "minimised: '完成' is at its place after restoring, and ends the process" status_is 0
         expect "minimised: the program file goes" wait_for 15 test ! -e "$install_dir/uninstall.exe"
     else
-        fail "minimised: the window was not minimised before the removal ended"
+        fail "minimised: the window was not minimised before the removal ended (minimiser status $minimised)"
     fi
 else
     fail "minimised: no confirmation box"
@@ -518,7 +538,7 @@ if [ -f "$percent_unix" ]; then
     if await_message && answer_ok && wait_for 60 on_page 2; then
         click "$(window "Kestrane卸载向导")" 490 366  # "完成"
         expect "'%': '完成' ends the process" status_is 0
-        sleep 10  # the interpreter would have run by now
+        expect "'%': no interpreter left running" wait_for 60 no_interpreter
         expect "'%': the decoy at the expanded path is untouched" test -f "$decoy"
         expect "'%': its own file stays, as with a path too long for the command" test -f "$percent_unix"
     else

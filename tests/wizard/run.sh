@@ -146,6 +146,8 @@ reference_text() { # kind, text, file
 # The demo payload's launcher shows the product's slideshow, a 650x380 window.
 launched() { $wine "$probe" windows 2>/dev/null | tr -d '\r' | grep -q ' 650x380 '; }
 not_launched() { ! launched; }
+# Setup has ended: a launcher it started would be running (its window may come later).
+no_launcher() { ! prefix_runs 'startup\.exe' && not_launched; }
 close_launched() { $wine "$probe" close 650 380; wait_for 20 not_launched; }
 listing() { $wine "$helper" list "$install_win" | tr -d '\r' >"$1"; }
 links_of() { # the target, working folder and icon of the three links
@@ -233,8 +235,7 @@ if wait_wizard; then
         expect "launch-now cleared" wait_for 5 control_is 1010 checked=0
         click 490 366
         expect "finish without launch: status 0" test "$(exit_status)" = 0
-        sleep 3  # the launcher's window would be up by now
-        expect "finish without launch: the launcher did not run" not_launched
+        expect "finish without launch: the launcher did not run" no_launcher
     else
         fail "cleared launch: no page 2"
     fi
@@ -264,8 +265,7 @@ if wait_wizard; then
     wait_for 60 page_is 2
     click 536 13
     expect "page 2, close button: status 0, no launch" test "$(exit_status)" = 0
-    sleep 3
-    expect "page 2, close button: the launcher did not run" not_launched
+    expect "page 2, close button: the launcher did not run" no_launcher
 fi
 
 # --- 4. Page 1: the questions; No leaves the bar running --------------------------------
@@ -369,8 +369,7 @@ print(len(text), other[:10]); sys.exit(0 if len(text) > 50 and not other else 1)
 PY
     click 490 366
     expect "failed install: finish ends with status -1" test "$(exit_status)" = 255
-    sleep 3
-    expect "failed install: nothing launched" not_launched
+    expect "failed install: nothing launched" no_launcher
 else
     fail "failed install: no wizard"
 fi
