@@ -20,15 +20,17 @@ keep_regressions() {
 # run_fuzzer FUZZER DEFAULT_RUNS WORK libFuzzer options...: runs the target over WORK/corpus,
 # leaving what it finds in WORK/artifacts/.
 run_fuzzer() {
-  local fuzzer=$1 runs=${FUZZ_RUNS:-$2} work=$3 length
+  local fuzzer=$1 runs=${FUZZ_RUNS:-$2} work=$3 length fixed=()
   shift 3
   [ -n "$(ls -A "$work/corpus")" ] || { echo "no seeds in $work/corpus" >&2; return 1; }
   if [ -n "${FUZZ_SECONDS:-}" ]; then
     length=(-max_total_time="$FUZZ_SECONDS" -seed="${FUZZ_SEED:-0}")
   else
-    # -reload=0: the corpus is not read again on a clock.
+    # -reload=0: the corpus is not read again on a clock. Without address randomisation:
+    # the values the target compares (pointers among them) guide the mutations.
     length=(-runs="$runs" -seed="${FUZZ_SEED:-1}" -reload=0)
+    fixed=(setarch "$(uname -m)" -R)
   fi
-  exec "$fuzzer" "${length[@]}" "$@" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+  exec "${fixed[@]}" "$fuzzer" "${length[@]}" "$@" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$work/artifacts/" "$work/corpus"
 }
