@@ -17,6 +17,27 @@ wait_for() { # seconds, command...
     done
 }
 
+# Pictures of a window, compared between runs and between the twins, are taken once it
+# has stopped changing, not at a moment that happens to come after its last paint.
+same_image() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+settled_picture() { # file, command... (run with the file to write the picture to)
+    local file=$1
+    shift
+    "$@" "$file.previous.png"
+    wait_for 20 picture_again "$file" "$@"
+    local status=$?
+    rm -f "$file.previous.png"
+    return $status
+}
+picture_again() { # file, command...
+    local file=$1
+    shift
+    "$@" "$file" || return 1
+    same_image "$file" "$file.previous.png" && return 0
+    cp "$file" "$file.previous.png"
+    return 1
+}
+
 # The images a driver runs, from KESTRANE_IMAGES: "x86_64", the x86_64 twins of this
 # build tree, or "i686", the shipped images exactly as they are in build/dist (under the
 # 32-bit Wine). Sets $images (their folder), $images_tree (the build tree that made them,

@@ -223,7 +223,7 @@ expect "temporary folder missing: the install folder as it was" cmp -s "$work/be
 rm -f "$work/held" "$work/release"
 $wine "$helper" hold "$install_win\\StartUp.exe" "$(wine_name "$work/held")" "$(wine_name "$work/release")" &
 holder=$!
-for _ in $(seq 300); do [ -e "$work/held" ] && break; sleep 0.1; done
+wait_for 120 test -e "$work/held" || fail "the helper did not start to hold StartUp.exe"
 run_setup "$setup" -silent
 touch "$work/release"
 wait "$holder"
@@ -299,7 +299,7 @@ first_install
 rm -f "$work/held" "$work/release"
 $wine "$helper" hold "$install_win\\StartUp.exe" "$(wine_name "$work/held")" "$(wine_name "$work/release")" &
 holder=$!
-for _ in $(seq 300); do [ -e "$work/held" ] && break; sleep 0.1; done
+wait_for 120 test -e "$work/held" || fail "the helper did not start to hold StartUp.exe"
 second "a file held open" 255 untouched "$setup"
 touch "$work/release"
 wait "$holder"
@@ -398,7 +398,8 @@ set_dotnet none
 : >"$temp_dir/~dotnet2.0.exe.wait"
 WINEDEBUG=-all $wine "$work/files/setup_test.exe" -silent &
 first=$!
-for _ in $(seq 600); do [ -e "$temp_dir/~dotnet2.0.exe" ] && break; sleep 0.1; done
+# Held there: the runtime's installer runs, so everything before it is done.
+wait_for 300 test -e "$temp_dir/~dotnet2.0.exe.started" || fail "two setups: the first did not reach its runtime step"
 listing "$work/during.txt"
 ls -A "$temp_dir" | sort >"$work/temp_during.txt"
 run_setup "$work/files/setup_test.exe" -silent

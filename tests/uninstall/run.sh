@@ -78,6 +78,9 @@ start() { # Windows path of the program to run: in the background, exit status i
     ( $wine "$1" >/dev/null 2>&1; echo $? >"$status_file" ) &
 }
 ended() { [ -s "$status_file" ]; }
+# The command interpreter that deletes the program file is started before the uninstaller
+# ends: once it has ended too, what it would delete is gone or stays for good.
+no_interpreter() { [ "$($wine "$helper" running cmd.exe >/dev/null 2>&1; echo $?)" = 1 ]; }
 status_is() { wait_for 20 ended && [ "$(cat "$status_file")" = "$1" ]; }
 
 # The skinned message box of a kind: notice, error or question, told apart by the
@@ -196,8 +199,7 @@ if await_message; then
     expect "'确定': the main window on page 1 first" [ $seen_first = yes ]
     expect "then page 2" on_page 2
     main=$(window "Kestrane卸载向导")
-    sleep 0.3  # the last repaint of the finish page
-    shot "$main" "$work/page2.png"
+    settled_picture "$work/page2.png" shot "$main" || fail "page2.png: the window did not settle"
     expect "product links and group gone, Corvane stays" \
         [ ! -e "$group" -a -d "${unix[programs]}/Corvane" -a ! -e "${unix[desktop]}/Kestrane.lnk" ]
     expect "both Startup links gone" \
@@ -269,8 +271,13 @@ wait "$holder"
 $wine "$install_win\\StartUp.exe" >/dev/null 2>&1 &
 launcher=$!  # the launcher's own process: wine runs the program in it
 expect "the launcher holds OnlyRun while it runs" wait_for 30 $wine "$marker" held OnlyRun
-sleep 2  # the slideshow has written what it writes
+# The slideshow has written what it writes: its window is up, and two listings in a row
+# are alike.
+wait_for 60 bash -c "xdotool search --onlyvisible --classname startup.exe >/dev/null" ||
+    fail "the launcher showed no window"
 listing "$work/launched.txt"
+listing_again() { listing "$work/now.txt"; cmp -s "$work/launched.txt" "$work/now.txt" || { cp "$work/now.txt" "$work/launched.txt"; false; }; }
+wait_for 30 listing_again || fail "the launcher kept changing the prefix"
 start "$install_win\\uninstall.exe"
 if await_message; then
     answer_ok
@@ -307,7 +314,7 @@ if await_message; then
     fi
     click "$first_main" 536 13  # its close button
     expect "first uninstaller closed on its finish page: it ends" wait_for 20 test -s "$first_status"
-    sleep 2
+    wait_for 60 no_interpreter
     expect "closed without '完成': the program file stays" test -f "$install_dir/uninstall.exe"
 else
     fail "first uninstaller: no confirmation box"
@@ -377,8 +384,7 @@ if await_message; then
     answer_ok
     wait_for 60 on_page 2 || { fail "held file: no finish page"; shot "" "$work/failed-held.png"; }
     main=$(window "Kestrane卸载向导")
-    sleep 0.3
-    shot "$main" "$work/page2-incomplete.png"
+    settled_picture "$work/page2-incomplete.png" shot "$main" || fail "page2-incomplete.png: the window did not settle"
     expect "held file: it and its folder chain stay, the rest goes" \
         only_left "$install_dir" uninstall.exe client
     expect "held file: still in place" test -f "$install_dir/client/2.1.19/Lockwren.dll"
@@ -395,7 +401,7 @@ sys.exit(0 if list(done.crop(box).getdata()) != list(partial.crop(box).getdata()
 PY
     click "$main" 490 366  # "完成"
     expect "held file: '完成' ends the process" status_is 0
-    sleep 3
+    wait_for 60 no_interpreter
     expect "held file: the program file stays for the next run" test -f "$install_dir/uninstall.exe"
 else
     fail "held file: no confirmation box"
@@ -434,9 +440,11 @@ if await_message; then
         sleep 1  # the last pacing steps and the finish page, laid out while minimised
         $wine "$marker" restore
         expect "minimised: restored on the finish page" wait_for 20 on_page 2
-        sleep 0.3
-        click "$(window "Kestrane卸载向导")" 490 366  # "完成"
-        expect "minimised: '完成' is at its place after restoring, and ends the process" status_is 0
+        # "完成", pressed again while the window is there: a click before the restored
+        # window takes input is lost, one at the wrong place never ends it.
+        press_finish() { ended || { click "$(window "Kestrane卸载向导")" 490 366; wait_for 2 ended; }; }
+        finished() { wait_for 20 press_finish && status_is 0; }
+        expect "minimised: '完成' is at its place after restoring, and ends the process" finished
         expect "minimised: the program file goes" wait_for 15 test ! -e "$install_dir/uninstall.exe"
     else
         fail "minimised: the window was not minimised before the removal ended"
@@ -493,7 +501,7 @@ if [ -f "$percent_unix" ]; then
     if await_message && answer_ok && wait_for 60 on_page 2; then
         click "$(window "Kestrane卸载向导")" 490 366  # "完成"
         expect "'%': '完成' ends the process" status_is 0
-        sleep 10  # the interpreter would have run by now
+        wait_for 60 no_interpreter
         expect "'%': the decoy at the expanded path is untouched" test -f "$decoy"
         expect "'%': its own file stays, as with a path too long for the command" test -f "$percent_unix"
     else
