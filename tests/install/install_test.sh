@@ -114,6 +114,7 @@ only_files() { # folder, names...: the folder holds exactly these
     [ "$(ls -A "$1" | sort)" = "$(printf '%s\n' "${@:2}" | sort)" ]
 }
 debug_has() { grep -qF -- "$1" <<<"$debug" || { echo "    debugger output: $debug"; false; }; }
+gone() { [ "$($wine "$helper" running "$1" >/dev/null 2>&1; echo $?)" = 1 ]; }
 
 # --- First install ----------------------------------------------------------------------
 reset
@@ -178,7 +179,12 @@ expect "runtime missing: exit status 0" [ "$rc" = 0 ]
 expect "runtime missing: its installer written as ~dotnet2.0.exe" cmp -s "$helper" "$temp_dir/~dotnet2.0.exe"
 expect "runtime missing: its installer ran and setup waited for it" [ -f "$temp_dir/~dotnet2.0.exe.ran" ]
 expect "runtime missing: started without arguments" \
-    bash -c '! grep -q " -silent" "$1"' _ "$temp_dir/~dotnet2.0.exe.ran"
+    bash -c '[ -f "$1" ] && ! grep -q " -silent" "$1"' _ "$temp_dir/~dotnet2.0.exe.ran"
+if [ ! -f "$temp_dir/~dotnet2.0.exe.ran" ]; then
+    echo "    debugger output: $debug"
+    echo "    temporary folder: $(ls -A "$temp_dir" | tr '\n' ' ')"
+    echo "    runtime value (32-bit view): $($wine reg query "$dotnet_key" /v Install /reg:32 2>&1 | tr -d '\r' | grep Install)"
+fi
 expect "client installer: ran with -silent and was waited for" \
     grep -q -- "-silent" "$temp_dir/VantrelCenter_Client.exe.ran"
 expect "client installer: removed from the install folder afterwards" \

@@ -62,10 +62,12 @@ def main():
             previous = window
         else:
             previous = None
-            if not off and time.monotonic() - entered > 1.5:
-                # Taken in before the layout tick: out (the window sees it leave) and in again.
+            if not off and time.monotonic() - entered > 2:
+                # Taken in before the layout tick: out and in again. Wine notices the leave
+                # on a timer of its own, so the pointer stays out a while (should it not,
+                # this comes round again).
                 pointer(2, 2)
-                time.sleep(0.5)
+                time.sleep(1)
                 pointer(x + REST[0], y + REST[1])
                 entered = time.monotonic()
         if time.monotonic() > deadline:
