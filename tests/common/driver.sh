@@ -13,24 +13,33 @@ expect() { # description, command...: passes when the command succeeds
 # registered once per part (KESTRANE_TEST_PART), so that its parts run side by side;
 # run without a part, it does them all.
 part() { [ -z "${KESTRANE_TEST_PART:-}" ] || [ "$KESTRANE_TEST_PART" = "$1" ]; }
-# prefix_runs NAME: a process of this prefix runs the program NAME now (its file name,
-# an extended expression, any case). Wine gives each process the Windows command line,
-# program first (after the emulator's and loader's own paths where the 32-bit Wine is
-# emulated), and the prefix's environment; so once a program has ended, what it started
-# is either found here or was never started.
-prefix_runs() {
-    local pid
-    for pid in $(pgrep -f -i -- "^(/[^ ]* )*\"?[a-z]:\\\\[^ ]*\\\\$1(\"| |\$)"); do
-        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
-    done
-    return 1
-}
 wait_for() { # seconds, command...
     local deadline=$((SECONDS + $1)); shift
     until "$@"; do
         [ $SECONDS -lt $deadline ] || return 1
         sleep 0.1
     done
+}
+
+# Pictures of a window, compared between runs and between the twins, are taken once it
+# has stopped changing, not at a moment that happens to come after its last paint.
+same_image() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+settled_picture() { # file, command... (run with the file to write the picture to)
+    local file=$1
+    shift
+    "$@" "$file.previous.png"
+    wait_for 20 picture_again "$file" "$@"
+    local status=$?
+    rm -f "$file.previous.png"
+    return $status
+}
+picture_again() { # file, command...
+    local file=$1
+    shift
+    "$@" "$file" || return 1
+    same_image "$file" "$file.previous.png" && return 0
+    cp "$file" "$file.previous.png"
+    return 1
 }
 
 # The images a driver runs, from KESTRANE_IMAGES: "x86_64", the x86_64 twins of this

@@ -116,6 +116,7 @@ only_files() { # folder, names...: the folder holds exactly these
     [ "$(ls -A "$1" | sort)" = "$(printf '%s\n' "${@:2}" | sort)" ]
 }
 debug_has() { grep -qF -- "$1" <<<"$debug" || { echo "    debugger output: $debug"; false; }; }
+gone() { [ "$($wine "$helper" running "$1" >/dev/null 2>&1; echo $?)" = 1 ]; }
 
 payload=$images_tree/resources/setup/payload.zip  # what the build packed into setup.exe
 icon="-"
@@ -184,7 +185,12 @@ expect "runtime missing: exit status 0" [ "$rc" = 0 ]
 expect "runtime missing: its installer written as ~dotnet2.0.exe" cmp -s "$helper" "$temp_dir/~dotnet2.0.exe"
 expect "runtime missing: its installer ran and setup waited for it" [ -f "$temp_dir/~dotnet2.0.exe.ran" ]
 expect "runtime missing: started without arguments" \
-    bash -c '! grep -q " -silent" "$1"' _ "$temp_dir/~dotnet2.0.exe.ran"
+    bash -c '[ -f "$1" ] && ! grep -q " -silent" "$1"' _ "$temp_dir/~dotnet2.0.exe.ran"
+if [ ! -f "$temp_dir/~dotnet2.0.exe.ran" ]; then
+    echo "    debugger output: $debug"
+    echo "    temporary folder: $(ls -A "$temp_dir" | tr '\n' ' ')"
+    echo "    runtime value (32-bit view): $($wine reg query "$dotnet_key" /v Install /reg:32 2>&1 | tr -d '\r' | grep Install)"
+fi
 expect "client installer: ran with -silent and was waited for" \
     grep -q -- "-silent" "$temp_dir/VantrelCenter_Client.exe.ran"
 expect "client installer: removed from the install folder afterwards" \
@@ -229,7 +235,7 @@ expect "temporary folder missing: the install folder as it was" cmp -s "$work/be
 rm -f "$work/held" "$work/release"
 $wine "$helper" hold "$install_win\\StartUp.exe" "$(wine_name "$work/held")" "$(wine_name "$work/release")" &
 holder=$!
-for _ in $(seq 300); do [ -e "$work/held" ] && break; sleep 0.1; done
+wait_for 120 test -e "$work/held" || fail "the helper did not start to hold StartUp.exe"
 run_setup "$setup" -silent
 touch "$work/release"
 wait "$holder"
@@ -318,7 +324,7 @@ first_install
 rm -f "$work/held" "$work/release"
 $wine "$helper" hold "$install_win\\StartUp.exe" "$(wine_name "$work/held")" "$(wine_name "$work/release")" &
 holder=$!
-for _ in $(seq 300); do [ -e "$work/held" ] && break; sleep 0.1; done
+wait_for 120 test -e "$work/held" || fail "the helper did not start to hold StartUp.exe"
 second "a file held open" 255 untouched "$setup"
 touch "$work/release"
 wait "$holder"
@@ -408,7 +414,8 @@ set_dotnet none
 : >"$temp_dir/~dotnet2.0.exe.wait"
 WINEDEBUG=-all $wine "$work/files/setup_test.exe" -silent &
 first=$!
-for _ in $(seq 600); do [ -e "$temp_dir/~dotnet2.0.exe" ] && break; sleep 0.1; done
+# Held there: the runtime's installer runs, so everything before it is done.
+wait_for 300 test -e "$temp_dir/~dotnet2.0.exe.started" || fail "two setups: the first did not reach its runtime step"
 listing "$work/during.txt"
 ls -A "$temp_dir" | sort >"$work/temp_during.txt"
 run_setup "$work/files/setup_test.exe" -silent

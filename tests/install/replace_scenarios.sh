@@ -77,6 +77,9 @@ for point in "${kill_points[@]}"; do
     first_install
     $wine "$faults" "$(wine_name "$work/files/setup_next.exe")" "${step_numbers[$step]}" "$entry" kill
     expect "killed at $step $entry: cut short there" [ "$?" = 9 ]
+    # Its exit status can come before the prefix's server has closed what it held open,
+    # which the restart must be able to remove.
+    wait_for 60 gone "$(basename "$faults")" || fail "killed at $step $entry: the process stays in the prefix"
     want=$old_payload
     [ "$outcome" = new ] && want=$next_payload
     expect "killed at $step $entry: after a restart the install folder holds the $outcome install" \

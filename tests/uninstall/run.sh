@@ -78,9 +78,9 @@ start() { # Windows path of the program to run: in the background, exit status i
     ( $wine "$1" >/dev/null 2>&1; echo $? >"$status_file" ) &
 }
 ended() { [ -s "$status_file" ]; }
-# The command interpreter that deletes the program file, started before the program
-# ends, has ended too (or was never started).
-no_interpreter() { ! prefix_runs 'cmd\.exe'; }
+# The command interpreter that deletes the program file is started before the uninstaller
+# ends: once it has ended too, what it would delete is gone or stays for good.
+no_interpreter() { [ "$($wine "$helper" running cmd.exe >/dev/null 2>&1; echo $?)" = 1 ]; }
 status_is() { wait_for 20 ended && [ "$(cat "$status_file")" = "$1" ]; }
 
 # The skinned message box of a kind: notice, error or question, told apart by the
@@ -202,8 +202,7 @@ if await_message; then
     expect "'确定': the main window on page 1 first" [ $seen_first = yes ]
     expect "then page 2" on_page 2
     main=$(window "Kestrane卸载向导")
-    sleep 0.3  # the last repaint of the finish page
-    shot "$main" "$work/page2.png"
+    settled_picture "$work/page2.png" shot "$main" || fail "page2.png: the window did not settle"
     expect "product links and group gone, Corvane stays" \
         [ ! -e "$group" -a -d "${unix[programs]}/Corvane" -a ! -e "${unix[desktop]}/Kestrane.lnk" ]
     expect "both Startup links gone" \
@@ -285,6 +284,8 @@ slideshow_shown() {
 }
 expect "the launcher shows its slideshow" wait_for 60 slideshow_shown
 listing "$work/launched.txt"
+listing_again() { listing "$work/now.txt"; cmp -s "$work/launched.txt" "$work/now.txt" || { cp "$work/now.txt" "$work/launched.txt"; false; }; }
+wait_for 30 listing_again || fail "the launcher kept changing the prefix"
 start "$install_win\\uninstall.exe"
 if await_message; then
     answer_ok
@@ -392,8 +393,7 @@ if await_message; then
     answer_ok
     wait_for 60 on_page 2 || { fail "held file: no finish page"; shot "" "$work/failed-held.png"; }
     main=$(window "Kestrane卸载向导")
-    sleep 0.3
-    shot "$main" "$work/page2-incomplete.png"
+    settled_picture "$work/page2-incomplete.png" shot "$main" || fail "page2-incomplete.png: the window did not settle"
     expect "held file: it and its folder chain stay, the rest goes" \
         only_left "$install_dir" uninstall.exe client
     expect "held file: still in place" test -f "$install_dir/client/2.1.19/Lockwren.dll"
@@ -479,9 +479,11 @@ if await_message; then
         sleep 1  # the last pacing steps and the finish page, laid out while minimised
         $wine "$marker" restore
         expect "minimised: restored on the finish page" wait_for 20 on_page 2
-        sleep 0.3
-        click "$(window "Kestrane卸载向导")" 490 366  # "完成"
-        expect "minimised: '完成' is at its place after restoring, and ends the process" status_is 0
+        # "完成", pressed again while the window is there: a click before the restored
+        # window takes input is lost, one at the wrong place never ends it.
+        press_finish() { ended || { click "$(window "Kestrane卸载向导")" 490 366; wait_for 2 ended; }; }
+        finished() { wait_for 20 press_finish && status_is 0; }
+        expect "minimised: '完成' is at its place after restoring, and ends the process" finished
         expect "minimised: the program file goes" wait_for 15 test ! -e "$install_dir/uninstall.exe"
     else
         fail "minimised: the window was not minimised before the removal ended (minimiser status $minimised)"
