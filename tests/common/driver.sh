@@ -79,7 +79,11 @@ new_prefix() {
 # through the drive's link in dosdevices.
 unix_path() {
     local path
-    path=$(realpath -m -s "$($wine winepath -u "$1" 2>/dev/null)")
+    # On a busy machine Wine may fail to start winepath for a moment ("ShellExecuteEx"
+    # on its output): ask again until it answers with a path.
+    unix_answer() { path=$($wine winepath -u "$1" 2>/dev/null) && [ "${path:0:1}" = / ]; }
+    wait_for 30 unix_answer "$1" || { echo "unix_path: no answer for $1: $path" >&2; return 1; }
+    path=$(realpath -m -s "$path")
     echo "${path/#"$WINEPREFIX"\/dosdevices\/c:/"$WINEPREFIX"/drive_c}"
 }
 wine_name() { echo "Z:${1//\//\\}"; }
@@ -89,12 +93,16 @@ wine_name() { echo "Z:${1//\//\\}"; }
 # desktop becomes a real folder in the prefix instead of Wine's link to HOME.
 declare -A win unix
 product_folders() {
-    local name value
+    local name value listing
+    # A prefix just copied may refuse the very first program for a moment on a busy
+    # machine ("ShellExecuteEx" fails): ask again until it answers.
+    folders_listed() { listing=$($wine "$1" folders 2>/dev/null) && grep -q '^appdata=[A-Za-z]:' <<<"$listing"; }
+    wait_for 60 folders_listed "$1" || fail "the prefix lists no special folders: $listing"
     while IFS='=' read -r name value; do
         value=${value%$'\r'}
         win[$name]=${value%\\}
         unix[$name]=$(unix_path "${win[$name]}")
-    done < <($wine "$1" folders)
+    done <<<"$listing"
     rm -f "${unix[desktop]}" && mkdir -p "${unix[desktop]}"
     install_win="${win[appdata]}\\Ostrevo\\Kestrane"
     install_dir="${unix[appdata]}/Ostrevo/Kestrane"
