@@ -103,8 +103,9 @@ reset() { # a state as after a new prefix, with the runtime present
     mkdir -p "$temp_dir" "${unix[programs]}" "${unix[desktop]}"
     set_dotnet /t REG_DWORD /d 1 /reg:32
 }
-run_setup() { # setup program, arguments...: sets rc and debug (the debugger output)
-    WINEDEBUG=-all,warn+seh $wine "$@" 2>"$work/wine.log"
+run_setup() { # setup program, arguments...: sets rc and debug (the debugger output); started
+    # in the folder setup_folder names, when it names one
+    ( cd "${setup_folder:-.}" && WINEDEBUG=-all,warn+seh $wine "$@" 2>"$work/wine.log" )
     rc=$?
     debug=$("${check[@]}" debug "$work/wine.log")
 }

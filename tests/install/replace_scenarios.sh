@@ -240,6 +240,8 @@ probe=$bin/test-bin/wizard_probe.exe
 wizard_control() { # id, expected "key=value"
     $wine "$probe" state 2>/dev/null | tr -d '\r' | grep "^control $1 " | grep -qw -- "$2"
 }
+# The last page: its finish button in place of the cancel button.
+wizard_on_last_page() { wizard_control 1002 visible=0 && wizard_control 1008 visible=1; }
 wizard_gone() { ! kill -0 "$1" 2>/dev/null; }
 # Installs through the wizard started in a folder: ticks the agreement, installs, and on
 # the last page clears the launch box and finishes. Sets rc, debug and page (done, failed
@@ -256,7 +258,7 @@ run_wizard_in() { # folder, setup program
             wait_for 5 wizard_control 1003 enabled=1 && break
         done
         xdotool mousemove $((X + 420)) $((Y + 366)) click 1
-        if wait_for 180 wizard_control 1008 visible=1; then
+        if wait_for 180 wizard_on_last_page; then
             page=failed
             if wizard_control 1010 visible=1; then
                 page=done
@@ -297,11 +299,8 @@ for row in "${place_rows[@]}"; do
     rm -f "$temp_dir/~temp.install.data.zip"
     started=$SECONDS
     if [ "$mode" = silent ]; then
-        rc=none page=-
-        if pushd "$folder" >/dev/null; then
-            run_setup "$program" -silent
-            popd >/dev/null || exit 1
-        fi
+        setup_folder=$folder run_setup "$program" -silent
+        page=-
     else
         run_wizard_in "$folder" "$program"
     fi
