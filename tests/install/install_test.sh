@@ -103,9 +103,14 @@ reset() { # a state as after a new prefix, with the runtime present
     mkdir -p "$temp_dir" "${unix[programs]}" "${unix[desktop]}"
     set_dotnet /t REG_DWORD /d 1 /reg:32
 }
-run_setup() { # setup program, arguments...: sets rc and debug (the debugger output); started
-    # in the folder setup_folder names, when it names one
-    ( cd "${setup_folder:-.}" && WINEDEBUG=-all,warn+seh $wine "$@" 2>"$work/wine.log" )
+run_setup() { # setup program, arguments...: sets rc and debug (the debugger output); with
+    # setup_folder set (a Windows path), started by a program with that working folder
+    if [ -n "${setup_folder:-}" ]; then
+        WINEDEBUG=-all,warn+seh $wine "$helper" start "$setup_folder" "$(wine_name "$1")" "${@:2}" \
+            2>"$work/wine.log"
+    else
+        WINEDEBUG=-all,warn+seh $wine "$@" 2>"$work/wine.log"
+    fi
     rc=$?
     debug=$("${check[@]}" debug "$work/wine.log")
 }

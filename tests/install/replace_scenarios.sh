@@ -246,8 +246,8 @@ wizard_gone() { ! kill -0 "$1" 2>/dev/null; }
 # Installs through the wizard started in a folder: ticks the agreement, installs, and on
 # the last page clears the launch box and finishes. Sets rc, debug and page (done, failed
 # or none).
-run_wizard_in() { # folder, setup program
-    ( cd "$1" && exec env WINEDEBUG=-all,warn+seh $wine "$2" >/dev/null 2>"$work/wine.log" ) &
+run_wizard_in() { # working folder (a Windows path), setup program
+    WINEDEBUG=-all,warn+seh $wine "$helper" start "$1" "$(wine_name "$2")" >/dev/null 2>"$work/wine.log" &
     local started=$! id attempt
     page=none
     id=$(timeout 60 xdotool search --sync --onlyvisible --name '^Kestrane-安装向导$' 2>/dev/null | head -n1)
@@ -294,8 +294,11 @@ for row in "${place_rows[@]}"; do
         cp "$work/files/setup_next.exe" "$program"
         listing "$work/first.txt"
     fi
-    folder=$work
-    [ "$cwd" != - ] && folder=$install_dir/$cwd
+    # Started by a program, as a product starts its update: under the 32-bit Wine a
+    # program started from the shell keeps a launcher in its working folder.
+    folder=$(wine_name "$work")
+    [ "$cwd" = . ] && folder=$install_win
+    [ "$cwd" != - ] && [ "$cwd" != . ] && folder="$install_win\\${cwd//\//\\}"
     rm -f "$temp_dir/~temp.install.data.zip"
     started=$SECONDS
     if [ "$mode" = silent ]; then
