@@ -10,6 +10,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.environ["KESTRANE_SOURCE_DIR"], "resources", "setup"))
@@ -35,6 +36,12 @@ def make_source_tree():
         f.write("top\n")
     with open(os.path.join(src, "empty.txt"), "w"):
         pass
+    # Fixed times: zip and 7z record them, and the fuzz tests need the same seeds every run.
+    stamp = time.mktime(STAMP + (0, 0, -1))
+    for folder, dirs, files in os.walk(src):
+        for name in dirs + files:
+            os.utime(os.path.join(folder, name), (stamp, stamp))
+    os.utime(src, (stamp, stamp))
     return src
 
 

@@ -9,12 +9,37 @@ expect() { # description, command...: passes when the command succeeds
     local what=$1; shift
     if "$@"; then pass "$what"; else fail "$what"; fi
 }
+# part NAME: whether this run does the scenarios of part NAME. A long driver is
+# registered once per part (KESTRANE_TEST_PART), so that its parts run side by side;
+# run without a part, it does them all.
+part() { [ -z "${KESTRANE_TEST_PART:-}" ] || [ "$KESTRANE_TEST_PART" = "$1" ]; }
 wait_for() { # seconds, command...
     local deadline=$((SECONDS + $1)); shift
     until "$@"; do
         [ $SECONDS -lt $deadline ] || return 1
         sleep 0.1
     done
+}
+
+# Pictures of a window, compared between runs and between the twins, are taken once it
+# has stopped changing, not at a moment that happens to come after its last paint.
+same_image() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+settled_picture() { # file, command... (run with the file to write the picture to)
+    local file=$1
+    shift
+    "$@" "$file.previous.png"
+    wait_for 20 picture_again "$file" "$@"
+    local status=$?
+    rm -f "$file.previous.png"
+    return $status
+}
+picture_again() { # file, command...
+    local file=$1
+    shift
+    "$@" "$file" || return 1
+    same_image "$file" "$file.previous.png" && return 0
+    cp "$file" "$file.previous.png"
+    return 1
 }
 
 # The images a driver runs, from KESTRANE_IMAGES: "x86_64", the x86_64 twins of this
@@ -29,8 +54,9 @@ fi
 images_bin=$images_tree/bin
 
 # new_prefix WORK [DLL overrides]: a fresh prefix and HOME in WORK (with WORK/files for
-# fixtures), its server kept up between the many short runs and stopped when the driver
-# ends. Sets $wine, which runs a program as on Chinese Windows (ANSI code page 936).
+# fixtures), a copy of the build tree's template, its server kept up between the many
+# short runs and stopped when the driver ends. Sets $wine, which runs a program as on
+# Chinese Windows (ANSI code page 936).
 new_prefix() {
     export WINEPREFIX=$1/prefix HOME=$1/home WINEDEBUG=-all
     export WINEDLLOVERRIDES=${2:-mscoree,mshtml=} DISPLAY=${KESTRANE_DISPLAY:-:77}
@@ -42,19 +68,11 @@ new_prefix() {
         wine="env LC_ALL=zh_CN.UTF-8 $wine32"
     fi
     trap '/usr/lib/wine/wineserver -k 2>/dev/null' EXIT
-    rm -rf "$1/home" "$1/files"
-    mkdir -p "$1/home" "$1/files"
-    # A new prefix was once left without its system libraries on a busy machine; the
-    # programs then cannot start at all, so it is made again.
-    local attempt
-    for attempt in 1 2 3; do
-        rm -rf "$1/prefix"
-        $wine wineboot -i >/dev/null 2>&1
-        /usr/lib/wine/wineserver -w
-        [ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] && break
-        echo "new_prefix: no system libraries in the new prefix (attempt $attempt)" >&2
-    done
-    /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+    # shellcheck source=../../scripts/wine-prefix.sh
+    source "$KESTRANE_SOURCE_DIR/scripts/wine-prefix.sh"
+    rm -rf "$1/files" && mkdir -p "$1/files"
+    wine_prefix_copy "$1" || { echo "FAIL  no prefix of our own in $1"; exit 1; }
+    wine_services_start "$WINEPREFIX" "$HOME"
 }
 
 # A Windows path as a Unix one; through drive_c, as find lists the prefix, rather than

@@ -20,7 +20,9 @@ common_group="${unix[common_programs]}/Corvane/Kestrane"
 dotnet_key='HKLM\Software\Microsoft\NET Framework Setup\NDP\v2.0.50727'
 
 # --- Unit checks --------------------------------------------------------------------
+if part basics; then
 [ $shipped = yes ] || expect "unit checks (install_test.exe)" $wine "$test_exe"
+fi
 
 # --- Payloads and setup variants ------------------------------------------------------
 python3 - "$work/files" "$helper" "$images_tree/resources/setup/payload.zip" <<'PY'
@@ -128,17 +130,22 @@ only_files() { # folder, names...: the folder holds exactly these
     [ "$(ls -A "$1" | sort)" = "$(printf '%s\n' "${@:2}" | sort)" ]
 }
 debug_has() { grep -qF -- "$1" <<<"$debug" || { echo "    debugger output: $debug"; false; }; }
+gone() { [ "$($wine "$helper" running "$1" >/dev/null 2>&1; echo $?)" = 1 ]; }
 
+payload=$images_tree/resources/setup/payload.zip  # what the build packed into setup.exe
+icon="-"
+unzip -l "$payload" tool.ico >/dev/null 2>&1 && icon="$install_win\\tool.ico"
+
+# The scenarios run in parts side by side (install_test.basics, ...; all of them when
+# the driver is run without a part).
+if part basics; then
 # --- First install ----------------------------------------------------------------------
 reset
 run_setup "$setup" -silent
-payload=$images_tree/resources/setup/payload.zip  # what the build packed into setup.exe
 expect "first install: exit status 0" [ "$rc" = 0 ]
 expect "first install: the payload copy stays in the temporary folder" \
     cmp -s "$payload" "$temp_dir/~temp.install.data.zip"
 expect "first install: the tree, times and attributes are the payload's" tree_is "$payload"
-icon="-"
-unzip -l "$payload" tool.ico >/dev/null 2>&1 && icon="$install_win\\tool.ico"
 expect "first install: launcher, desktop and uninstall shortcuts" \
     links_ok "$group" "${unix[desktop]}" "$icon"
 expect "first install: nothing in the all-users places" \
@@ -192,7 +199,12 @@ expect "runtime missing: exit status 0" [ "$rc" = 0 ]
 expect "runtime missing: its installer written as ~dotnet2.0.exe" cmp -s "$helper" "$temp_dir/~dotnet2.0.exe"
 expect "runtime missing: its installer ran and setup waited for it" [ -f "$temp_dir/~dotnet2.0.exe.ran" ]
 expect "runtime missing: started without arguments" \
-    bash -c '! grep -q " -silent" "$1"' _ "$temp_dir/~dotnet2.0.exe.ran"
+    bash -c '[ -f "$1" ] && ! grep -q " -silent" "$1"' _ "$temp_dir/~dotnet2.0.exe.ran"
+if [ ! -f "$temp_dir/~dotnet2.0.exe.ran" ]; then
+    echo "    debugger output: $debug"
+    echo "    temporary folder: $(ls -A "$temp_dir" | tr '\n' ' ')"
+    echo "    runtime value (32-bit view): $($wine reg query "$dotnet_key" /v Install /reg:32 2>&1 | tr -d '\r' | grep Install)"
+fi
 expect "client installer: ran with -silent and was waited for" \
     grep -q -- "-silent" "$temp_dir/VantrelCenter_Client.exe.ran"
 expect "client installer: removed from the install folder afterwards" \
@@ -283,7 +295,7 @@ expect "temporary folder missing: the install folder as it was" cmp -s "$work/be
 rm -f "$work/held" "$work/release"
 $wine "$helper" hold "$install_win\\StartUp.exe" "$(wine_name "$work/held")" "$(wine_name "$work/release")" &
 holder=$!
-for _ in $(seq 300); do [ -e "$work/held" ] && break; sleep 0.1; done
+wait_for 120 test -e "$work/held" || fail "the helper did not start to hold StartUp.exe"
 run_setup "$setup" -silent
 touch "$work/release"
 wait "$holder"
@@ -325,6 +337,8 @@ expect "per-user desktop unusable: the failed save is reported" \
 expect "per-user desktop unusable: all-users shortcuts" \
     links_ok "$common_group" "${unix[common_desktop]}" "$icon"
 
+fi # part basics
+
 # --- Second installs over a good first install ------------------------------------------
 # Whatever makes a second install fail must leave the first as it was: the tree (names,
 # sizes, times, attributes), the shortcuts, and nothing new outside the install folder.
@@ -354,12 +368,23 @@ second() { # name, expected status (0 or 255), outcome (untouched or complete), 
     expect "second install, $name: the shortcuts" links_ok "$group" "${unix[desktop]}" "$icon"
     expect "second install, $name: nothing outside the install folder" nothing_outside
 }
+# No room: the install folder on a small volume (a tmpfs, which needs root). A volume
+# mounted at the install folder or Ostrevo is a reparse point that setup refuses, so it
+# goes over the application-data folder, with what that holds copied onto it.
+mount_small() { # size
+    rm -rf "$work/appdata-copy" && cp -a "${unix[appdata]}" "$work/appdata-copy" &&
+        mount -t tmpfs -o "size=$1" kestrane_small "${unix[appdata]}" 2>/dev/null &&
+        cp -a "$work/appdata-copy/." "${unix[appdata]}/"
+}
+umount_small() { umount "${unix[appdata]}"; }
+
+if part seconds; then
 
 first_install
 rm -f "$work/held" "$work/release"
 $wine "$helper" hold "$install_win\\StartUp.exe" "$(wine_name "$work/held")" "$(wine_name "$work/release")" &
 holder=$!
-for _ in $(seq 300); do [ -e "$work/held" ] && break; sleep 0.1; done
+wait_for 120 test -e "$work/held" || fail "the helper did not start to hold StartUp.exe"
 second "a file held open" 255 untouched "$setup"
 touch "$work/release"
 wait "$holder"
@@ -401,15 +426,6 @@ echo "added by the user" >"$install_dir/added.txt"
 second "a user's extra file" 0 complete "$setup"
 expect "second install, a user's extra file: gone, as designed" [ ! -e "$install_dir/added.txt" ]
 
-# No room: the install folder on a small volume (a tmpfs, which needs root). A volume
-# mounted at the install folder or Ostrevo is a reparse point that setup refuses, so it
-# goes over the application-data folder, with what that holds copied onto it.
-mount_small() { # size
-    rm -rf "$work/appdata-copy" && cp -a "${unix[appdata]}" "$work/appdata-copy" &&
-        mount -t tmpfs -o "size=$1" kestrane_small "${unix[appdata]}" 2>/dev/null &&
-        cp -a "$work/appdata-copy/." "${unix[appdata]}/"
-}
-umount_small() { umount "${unix[appdata]}"; }
 reset
 if mount_small 8m; then
     run_setup "$setup" -silent
@@ -464,7 +480,8 @@ set_dotnet none
 : >"$temp_dir/~dotnet2.0.exe.wait"
 WINEDEBUG=-all $wine "$work/files/setup_test.exe" -silent &
 first=$!
-for _ in $(seq 600); do [ -e "$temp_dir/~dotnet2.0.exe" ] && break; sleep 0.1; done
+# Held there: the runtime's installer runs, so everything before it is done.
+wait_for 300 test -e "$temp_dir/~dotnet2.0.exe.started" || fail "two setups: the first did not reach its runtime step"
 listing "$work/during.txt"
 ls -A "$temp_dir" | sort >"$work/temp_during.txt"
 run_setup "$work/files/setup_test.exe" -silent
@@ -477,8 +494,9 @@ rm -f "$temp_dir/~dotnet2.0.exe.wait"
 wait "$first"
 expect "two setups: the first exits 0" [ "$?" = 0 ]
 expect "two setups: the final tree is complete" tree_is "$work/files/test_payload.zip" VantrelCenter_Client.exe
+fi # part seconds
 
-source "$here/replace_scenarios.sh"
+{ part kills || part stops || part states || part places; } && source "$here/replace_scenarios.sh"
 
 echo "install scenarios: $failed failed"
 [ "$failed" -eq 0 ]
