@@ -14,6 +14,7 @@
 #include "winutil/FileUtil.h"
 #include "engine/ResourceFile.h"
 #include "engine/Runtime.h"
+#include "engine/SetupPlace.h"
 #include "engine/ShellLinks.h"
 #include "winutil/Product.h"
 #include "winutil/ShellStart.h"
@@ -153,6 +154,12 @@ bool CInstallState::RunInstallSequence(const FailureReport& runtimeFailure) {
     // later the uninstaller empty, whatever it points to.
     if (InstallFolderIsLinked(m_strInstallDir)) {
         OutputDebugStringW((L"***" + m_strInstallDir + L" or a folder above it is a link").c_str());
+        return Finish(false);
+    }
+    // A folder cannot be renamed while a program started from it runs: no exchange can
+    // succeed, so nothing is touched and there is nothing to wait for.
+    if (LiesInFolder(OwnProgramPath(), m_strInstallDir)) {
+        OutputDebugStringW((L"***setup cannot replace the folder it runs from: " + m_strInstallDir).c_str());
         return Finish(false);
     }
 

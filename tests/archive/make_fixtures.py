@@ -171,6 +171,18 @@ def hostile():
 
     corrupt("broken_directory.zip", [plain("a.txt", b"a"), plain("b.txt", b"b"), plain("c.txt", b"c")],
             break_last_record)
+    # End records whose count disagrees with the directory they end: one that counts
+    # none while the directory holds one entry (once a crash of the fuzz target), and
+    # one that counts two of three.
+    def count_entries(count):
+        def patch(data):
+            end = data.rindex(b"PK\x05\x06")
+            struct.pack_into("<HH", data, end + 8, count, count)
+        return patch
+
+    corrupt("count_none.zip", [plain("a.txt", b"a")], count_entries(0))
+    corrupt("count_short.zip", [plain("a.txt", b"a"), plain("b.txt", b"b"), plain("c.txt", b"c")],
+            count_entries(2))
     whole = open(os.path.join(out, "zip_deflated.zip"), "rb").read()
     open(os.path.join(out, "truncated.zip"), "wb").write(whole[: len(whole) // 2])
 

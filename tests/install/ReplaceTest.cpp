@@ -11,6 +11,7 @@
 
 #include "engine/FolderExchange.h"
 #include "engine/InstallCheck.h"
+#include "engine/SetupPlace.h"
 #include "framework/Handles.h"
 #include "winutil/FileUtil.h"
 #include "winutil/SetupFolders.h"
@@ -232,6 +233,57 @@ TEST_F(Exchange, RenamesWaitForAFolderHeldForAMoment) {
         EXPECT_EQ("new - - old -", State()) << heldAside;
         TearDown();
     }
+}
+
+// Whether setup, or its working folder, lies in the install folder.
+TEST_F(Exchange, LiesInFolderByTheFoldersThemselves) {
+    const ExchangeFolders f(m_base + L"\\Kestrane\\");
+    Make(f.install, "old");
+    Make(f.fresh, "new");
+    ASSERT_TRUE(CreateDirectoryW((f.install + L"\\client").c_str(), nullptr));
+    const struct {
+        std::wstring path;
+        bool inside;
+    } cases[] = {
+        {f.install, true},
+        {f.install + L"\\", true},
+        {f.install + L"\\client", true},
+        {f.install + L"\\client\\setup.exe", true},  // need not exist
+        {m_base + L"\\KESTRANE\\Client", true},
+        {f.fresh + L"\\..\\Kestrane\\client", true},
+        {f.fresh, false},  // a name that begins like the install folder's
+        {f.fresh + L"\\setup.exe", false},
+        {m_base, false},
+        {m_base.substr(0, 3), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.inside, LiesInFolder(c.path, f.install)) << std::string(c.path.begin(), c.path.end());
+    EXPECT_FALSE(LiesInFolder(f.install, m_base + L"\\missing"));
+    EXPECT_FALSE(LiesInFolder(f.install, L""));
+}
+
+TEST_F(Exchange, LeavesAWorkingFolderInTheInstallFolder) {
+    const ExchangeFolders f(m_base + L"\\Kestrane");
+    Make(f.install, "old");
+    ASSERT_TRUE(CreateDirectoryW((f.install + L"\\client").c_str(), nullptr));
+    wchar_t before[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, before);
+    for (const std::wstring& start : {f.install, f.install + L"\\client"}) {
+        ASSERT_TRUE(SetCurrentDirectoryW(start.c_str()));
+        LeaveInstallFolder(f.install);
+        wchar_t now[MAX_PATH] = {};
+        GetCurrentDirectoryW(MAX_PATH, now);
+        EXPECT_FALSE(LiesInFolder(now, f.install));
+        // This program's own folder lies outside: it is the one taken.
+        const std::wstring own = OwnProgramPath();
+        const std::wstring ownFolder = own.substr(0, own.rfind(L'\\'));
+        EXPECT_TRUE(LiesInFolder(ownFolder, now) && LiesInFolder(now, ownFolder));
+        // Nothing holds the install folder now: it can be renamed.
+        std::wstring cause;
+        EXPECT_TRUE(SetOldInstallAside(f, cause)) << std::string(cause.begin(), cause.end());
+        EXPECT_TRUE(MoveFileExW(f.aside.c_str(), f.install.c_str(), 0));
+    }
+    SetCurrentDirectoryW(before);
 }
 
 TEST_F(Exchange, AnInstallFolderHeldForGoodStaysAsItWasWithinTheBound) {

@@ -11,6 +11,10 @@
 //   install_helper list FOLDER               prints the tree: path, attributes, size, write and
 //                                            creation time
 //   install_helper folders                   prints the shell folders the install uses
+//   install_helper start FOLDER PROGRAM [ARG...]
+//                                            starts PROGRAM with the working folder FOLDER, as
+//                                            a product starting its own update does, and ends
+//                                            with its exit status
 //   install_helper running NAME              exit status 0 while a process of the program file
 //                                            NAME (no folder, any case) runs in the prefix
 //   install_helper [anything else]           stand-in installer: writes <own file name>.started
@@ -168,6 +172,22 @@ void PrintFolders() {
     std::printf("temp=%s\n", Utf8(temp).c_str());
 }
 
+int Start(int argc, wchar_t** argv) {
+    std::wstring command = L"\"" + std::wstring(argv[3]) + L"\"";
+    for (int i = 4; i < argc; ++i) command += L" " + std::wstring(argv[i]);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, argv[2], &startup, &process))
+        return 2;
+    CloseHandle(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 2;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+
 // A snapshot handle, closed when the object goes.
 class Snapshot {
 public:
@@ -228,6 +248,7 @@ int wmain(int argc, wchar_t** argv) {
         List(argv[2], L"");
         return 0;
     }
+    if (argc >= 4 && wcscmp(argv[1], L"start") == 0) return Start(argc, argv);
     if (argc == 3 && wcscmp(argv[1], L"running") == 0) return Running(argv[2]);
     if (argc == 2 && wcscmp(argv[1], L"folders") == 0) {
         PrintFolders();

@@ -58,6 +58,13 @@ data = bytearray(open(payload, "rb").read())
 at = data.rindex(b"PK\x01\x02")
 data[at:at + 4] = b"PK\x09\x09"
 open(f"{out}/broken_directory.zip", "wb").write(data)
+# The build's payload with an end record that counts one entry less than its directory
+# holds: a walk by the count misses the last entry.
+data = bytearray(open(payload, "rb").read())
+end = data.rindex(b"PK\x05\x06")
+for at in (end + 8, end + 10):
+    data[at:at + 2] = (int.from_bytes(data[at:at + 2], "little") - 1).to_bytes(2, "little")
+open(f"{out}/uncounted_payload.zip", "wb").write(data)
 # The build's payload and 64 MiB of zeros, which deflate packs into about 64 KB.
 with zipfile.ZipFile(payload) as src, zipfile.ZipFile(f"{out}/big_payload.zip", "w") as z:
     for info in src.infolist():
@@ -80,6 +87,7 @@ $wine "$helper" putres "$(wine_name "$work/files/setup_test.exe")" EXE 227 "$(wi
 variant setup_crc INSTALLDATA 199 "$work/files/crc_payload.zip"
 variant setup_nozip INSTALLDATA 199 "$work/files/not_a_zip.bin"
 variant setup_brokendir INSTALLDATA 199 "$work/files/broken_directory.zip"
+variant setup_uncounted INSTALLDATA 199 "$work/files/uncounted_payload.zip"
 variant setup_big INSTALLDATA 199 "$work/files/big_payload.zip"
 variant setup_badclient INSTALLDATA 199 "$work/files/bad_client_payload.zip"
 
@@ -97,8 +105,14 @@ reset() { # a state as after a new prefix, with the runtime present
     mkdir -p "$temp_dir" "${unix[programs]}" "${unix[desktop]}"
     set_dotnet /t REG_DWORD /d 1 /reg:32
 }
-run_setup() { # setup program, arguments...: sets rc and debug (the debugger output)
-    WINEDEBUG=-all,warn+seh $wine "$@" 2>"$work/wine.log"
+run_setup() { # setup program, arguments...: sets rc and debug (the debugger output); with
+    # setup_folder set (a Windows path), started by a program with that working folder
+    if [ -n "${setup_folder:-}" ]; then
+        WINEDEBUG=-all,warn+seh $wine "$helper" start "$setup_folder" "$(wine_name "$1")" "${@:2}" \
+            2>"$work/wine.log"
+    else
+        WINEDEBUG=-all,warn+seh $wine "$@" 2>"$work/wine.log"
+    fi
     rc=$?
     debug=$("${check[@]}" debug "$work/wine.log")
 }
@@ -220,6 +234,52 @@ done
 # The last case ran with the client platform present.
 expect "client present: its installer not run" [ ! -e "$temp_dir/VantrelCenter_Client.exe.ran" ]
 expect "client present: its installer still removed" [ ! -e "$install_dir/VantrelCenter_Client.exe" ]
+
+# --- A link where a temporary file goes ------------------------------------------------------
+# Each temporary name holds a link to a user's document: setup replaces the link and never
+# writes through it. Rows: name, how setup runs (silent, silent without the runtime, or the
+# wizard, which reads the licence package and is closed on its first page), what the name
+# holds afterwards ("-": nothing).
+temp_link_rows=(
+    "~temp.install.data.zip|silent|$images_tree/resources/setup/payload.zip"
+    "~dotnet2.0.exe|no-runtime|$helper"
+    "~temp.install.conf|wizard|-"
+)
+for row in "${temp_link_rows[@]}"; do
+    IFS='|' read -r name how after <<<"$row"
+    reset
+    mkdir -p "$work/documents"
+    head -c 3000 /dev/urandom >"$work/documents/report.doc"
+    cp "$work/documents/report.doc" "$work/report-before.doc"
+    ln -s "$work/documents/report.doc" "$temp_dir/$name"
+    case $how in
+    silent) run_setup "$setup" -silent ;;
+    no-runtime) set_dotnet none; run_setup "$work/files/setup_test.exe" -silent ;;
+    wizard)
+        $wine "$setup" >/dev/null 2>&1 &
+        started=$!
+        wizard=$(timeout 60 xdotool search --sync --onlyvisible --name '^Kestrane-安装向导$' 2>/dev/null | head -n1)
+        expect "$name a link: the wizard shows its licence" [ -n "$wizard" ]
+        if [ -n "$wizard" ]; then
+            eval "$(xdotool getwindowgeometry --shell "$wizard")"
+            xdotool mousemove $((X + 536)) $((Y + 13)) click 1
+        fi
+        wait_for 20 bash -c "! kill -0 $started 2>/dev/null" || kill "$started" 2>/dev/null
+        wait "$started" 2>/dev/null
+        rc=$? ;;
+    esac
+    expect "$name a link: setup goes on, exit status 0" [ "$rc" = 0 ]
+    expect "$name a link: the user's document keeps its bytes" \
+        cmp -s "$work/report-before.doc" "$work/documents/report.doc"
+    if [ "$after" = - ]; then
+        expect "$name a link: the name is gone afterwards, link and all" \
+            [ ! -e "$temp_dir/$name" -a ! -L "$temp_dir/$name" ]
+    else
+        expect "$name a link: a file of setup's own in its place" \
+            bash -c '[ ! -L "$2" ] && cmp -s "$1" "$2"' _ "$after" "$temp_dir/$name"
+    fi
+    rm -rf "$work/documents" "$work/report-before.doc"
+done
 
 # --- Failures ------------------------------------------------------------------------------
 reset
@@ -344,6 +404,12 @@ expect "second install, damaged directory: said in the debugger output" \
     debug_has "***check: the directory of"
 
 first_install
+second "a payload whose directory holds more than its end record counts" 255 untouched \
+    "$work/files/setup_uncounted.exe"
+expect "second install, directory and end record disagree: said in the debugger output" \
+    debug_has "***check: the directory of"
+
+first_install
 mkdir -p "$work/outside" && echo sentinel >"$work/outside/sentinel.txt"
 ln -s "$work/outside" "$install_dir/outside link"
 run_setup "$setup" -silent
@@ -430,7 +496,7 @@ expect "two setups: the first exits 0" [ "$?" = 0 ]
 expect "two setups: the final tree is complete" tree_is "$work/files/test_payload.zip" VantrelCenter_Client.exe
 fi # part seconds
 
-part kills || part stops && source "$here/replace_scenarios.sh"
+{ part kills || part stops || part states || part places; } && source "$here/replace_scenarios.sh"
 
 echo "install scenarios: $failed failed"
 [ "$failed" -eq 0 ]

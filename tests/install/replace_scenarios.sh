@@ -1,8 +1,8 @@
 # Sourced by install_test.sh after its own scenarios (its helpers and variables are
 # in scope): an install that is cut short, cancelled, or meets a running product, a
-# damaged payload, a linked install folder or a full volume must leave the install
-# folder holding either the whole old install or the whole new one, and the next
-# setup must complete.
+# damaged payload, a linked install folder or a full volume, or that starts inside the
+# install folder, must leave the install folder holding either the whole old install or
+# the whole new one, and the next setup must complete.
 faults=$bin/test-bin/install_faults.exe
 old_payload=$images_tree/resources/setup/payload.zip  # what the setup under test carries
 
@@ -131,6 +131,15 @@ expect "setup killed while unpacking: after a restart the old install, nothing b
 expect "setup killed while unpacking: the next setup completes" next_setup_completes
 fi # part kills
 
+holder=
+start_holder() { # what (hold, load, mutex), its target, extra argument...: until stop_holder
+    rm -f "$work/held" "$work/release"
+    $wine "$helper" "$1" "$2" "$(wine_name "$work/held")" "$(wine_name "$work/release")" "${@:3}" &
+    holder=$!
+    wait_for 60 test -e "$work/held" || fail "the helper did not start to $1 $2"
+}
+stop_holder() { touch "$work/release"; wait "$holder"; }
+
 if part stops; then
 
 # --- A damaged payload over a good install ---------------------------------------------------
@@ -176,14 +185,6 @@ fi
 stop_launcher
 fi
 
-holder=
-start_holder() { # what (hold, load, mutex), its target, extra argument...: until stop_holder
-    rm -f "$work/held" "$work/release"
-    $wine "$helper" "$1" "$2" "$(wine_name "$work/held")" "$(wine_name "$work/release")" "${@:3}" &
-    holder=$!
-    wait_for 60 test -e "$work/held" || fail "the helper did not start to $1 $2"
-}
-stop_holder() { touch "$work/release"; wait "$holder"; }
 
 library=$(unzip -Z1 "$old_payload" | grep -i 'pixavon\.dll$' | head -n1)
 if [ $shipped = no ]; then
@@ -207,6 +208,10 @@ run_setup "$work/files/setup_next.exe" -silent
 stop_holder
 expect "OnlyRun held, nothing in use: silent setup installs, exit status 0" [ "$rc" = 0 ]
 expect "OnlyRun held, nothing in use: the new tree" tree_is "$next_payload"
+
+fi # part stops
+
+if part states; then
 
 # --- What stands at setup's names before it runs ----------------------------------------------
 # Each row: the name (beside the install folder), what stands there, the setup that
@@ -327,6 +332,10 @@ for row in "${start_states[@]}"; do
     rm -rf "$at" "$documents"
 done
 
+fi # part states
+
+if part stops; then
+
 # --- The install folder a link -----------------------------------------------------------------
 for linked in Kestrane Ostrevo; do
     reset
@@ -367,3 +376,104 @@ room_case() { # size, first setup, second setup, name
 room_case 12m "$setup" "$work/files/setup_many.exe" "3000 files of 1000 bytes on 12 MiB"
 room_case 8m "$work/files/setup_four.exe" "$work/files/setup_four.exe" "a payload with room only in place of the old"
 fi # part stops
+
+if part places; then
+
+# --- Where setup starts: its working folder and where its file lies -----------------------------
+# A product that updates itself starts setup with the install folder, or a folder in it,
+# as working folder, or runs a setup.exe it downloaded into its own folder. Rows: mode,
+# working folder and where setup.exe lies (relative to the install folder; "-" outside
+# it), exit status, the install afterwards.
+probe=$bin/test-bin/wizard_probe.exe
+wizard_control() { # id, expected "key=value"
+    $wine "$probe" state 2>/dev/null | tr -d '\r' | grep "^control $1 " | grep -qw -- "$2"
+}
+# The last page: its finish button in place of the cancel button.
+wizard_on_last_page() { wizard_control 1002 visible=0 && wizard_control 1008 visible=1; }
+wizard_gone() { ! kill -0 "$1" 2>/dev/null; }
+# Installs through the wizard started in a folder: ticks the agreement, installs, and on
+# the last page clears the launch box and finishes. Sets rc, debug and page (done, failed
+# or none).
+run_wizard_in() { # working folder (a Windows path), setup program
+    WINEDEBUG=-all,warn+seh $wine "$helper" start "$1" "$(wine_name "$2")" >/dev/null 2>"$work/wine.log" &
+    local started=$! id attempt
+    page=none
+    id=$(timeout 60 xdotool search --sync --onlyvisible --name '^Kestrane-安装向导$' 2>/dev/null | head -n1)
+    if [ -n "$id" ] && wait_for 30 wizard_control 1003 visible=1; then
+        eval "$(xdotool getwindowgeometry --shell "$id")"
+        for attempt in 1 2 3; do  # a click before the window takes input is lost
+            xdotool mousemove $((X + 30)) $((Y + 335)) click 1
+            wait_for 5 wizard_control 1003 enabled=1 && break
+        done
+        xdotool mousemove $((X + 420)) $((Y + 366)) click 1
+        if wait_for 180 wizard_on_last_page; then
+            page=failed
+            if wizard_control 1010 visible=1; then
+                page=done
+                xdotool mousemove $((X + 35)) $((Y + 310)) click 1
+                wait_for 5 wizard_control 1010 checked=0
+            fi
+            xdotool mousemove $((X + 490)) $((Y + 366)) click 1
+        fi
+    fi
+    wait_for 60 wizard_gone "$started" || kill "$started" 2>/dev/null
+    wait "$started" 2>/dev/null
+    rc=$?
+    debug=$("${check[@]}" debug "$work/wine.log")
+}
+payload_never_written() { [ ! -e "$temp_dir/~temp.install.data.zip" ]; }
+
+place_rows=(
+    "silent . - 0 new"
+    "silent client/2.1.19 - 0 new"
+    "wizard . - 0 new"
+    "wizard client/2.1.19 - 0 new"
+    "silent - . 255 old"
+    "silent . . 255 old"
+    "wizard - . 255 old"
+)
+for row in "${place_rows[@]}"; do
+    read -r mode cwd lies want outcome <<<"$row"
+    what="$mode, working folder ${cwd/#-/outside}, setup.exe ${lies/#-/outside}"
+    first_install
+    program=$work/files/setup_next.exe
+    if [ "$lies" != - ]; then
+        program=$install_dir/$lies/setup.exe
+        cp "$work/files/setup_next.exe" "$program"
+        listing "$work/first.txt"
+    fi
+    # Started by a program, as a product starts its update: under the 32-bit Wine a
+    # program started from the shell keeps a launcher in its working folder.
+    folder=$(wine_name "$work")
+    [ "$cwd" = . ] && folder=$install_win
+    [ "$cwd" != - ] && [ "$cwd" != . ] && folder="$install_win\\${cwd//\//\\}"
+    rm -f "$temp_dir/~temp.install.data.zip"
+    started=$SECONDS
+    if [ "$mode" = silent ]; then
+        setup_folder=$folder run_setup "$program" -silent
+        page=-
+    else
+        run_wizard_in "$folder" "$program"
+    fi
+    took=$((SECONDS - started))
+    expect "$what: exit status $want" [ "$rc" = "$want" ]
+    if [ "$outcome" = new ]; then
+        expect "$what: the new install" tree_is "$next_payload"
+        [ "$mode" = wizard ] && expect "$what: the finished page" [ "$page" = done ]
+    else
+        expect "$what: the install unchanged" untouched
+        expect "$what: refused before the payload was written" payload_never_written
+        expect "$what: said in the debugger output" debug_has "***setup cannot replace the folder it runs from"
+        if [ "$mode" = silent ]; then
+            # The wait for files in use alone takes 10 s.
+            echo "note  $what: refused after ${took} s"
+            expect "$what: no wait" [ "$took" -lt 10 ]
+        else
+            expect "$what: the failure page" [ "$page" = failed ]
+        fi
+    fi
+    expect "$what: the shortcuts" links_ok "$group" "${unix[desktop]}" "$icon"
+    expect "$what: the next setup completes" next_setup_completes
+done
+
+fi # part places
