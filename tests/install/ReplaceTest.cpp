@@ -263,7 +263,7 @@ TEST_F(Exchange, LiesInFolderByTheFoldersThemselves) {
 }
 
 TEST_F(Exchange, LeavesAWorkingFolderInTheInstallFolder) {
-    const ExchangeFolders f(m_base + L"\\Kestrane");
+    ExchangeFolders f(m_base + L"\\Kestrane");
     Make(f.install, "old");
     ASSERT_TRUE(CreateDirectoryW((f.install + L"\\client").c_str(), nullptr));
     wchar_t before[MAX_PATH] = {};
