@@ -17,7 +17,6 @@
 // library it imports is disabled); every call must fail and the objects still go.
 // Every call's result is checked here; the exit status is the number of failed checks.
 #include <windows.h>
-#include <winternl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -343,10 +342,10 @@ void Run(const char* setupPath) {
     Check(GuardIntact(object), "nothing written behind the object");
 
     if (!g_deep.empty()) {
-        const DWORD start = GetTickCount();
+        const DWORD began = GetTickCount();
         Check(zipFolder((g_deep + "\\d").c_str(), false, At("out\\deep.zip").c_str()),
               "zip_folder of a tree 2,000 levels deep");
-        std::printf("info  the deep tree took %lu ms\n", GetTickCount() - start);
+        std::printf("info  the deep tree took %lu ms\n", GetTickCount() - began);
     }
     FreeLibrary(g_setup);
     g_setup = nullptr;
@@ -417,12 +416,14 @@ void Cycles(const char* setupPath, const IMAGE_NT_HEADERS* headers) {
 // The loader's lock, as the process environment block names it: whoever is inside the
 // loader (or a DllMain) holds it.
 CRITICAL_SECTION* LoaderLock() {
+    const BYTE* peb;
 #ifdef __x86_64__
     const size_t kOffset = 0x110;
+    asm("movq %%gs:0x60, %0" : "=r"(peb));
 #else
     const size_t kOffset = 0xa0;
+    asm("movl %%fs:0x30, %0" : "=r"(peb));
 #endif
-    const BYTE* peb = reinterpret_cast<const BYTE*>(NtCurrentTeb()->ProcessEnvironmentBlock);
     return *reinterpret_cast<CRITICAL_SECTION* const*>(peb + kOffset);
 }
 
@@ -442,7 +443,6 @@ public:
         if (lock_ && unlock_ && cookie_) unlock_(0, cookie_);
         cookie_ = 0;
     }
-    bool held() const { return cookie_ != 0; }
     // Until another thread waits for the lock, at most ten seconds.
     bool AwaitWaiter() const {
         for (int i = 0; i < 2000; ++i) {
@@ -589,42 +589,49 @@ void FullyPrepared() {
     FreeLibrary(setup);
 }
 
-// A call made from inside the loader (as from a DllMain) while another thread prepares
-// the image, which needs the loader: it fails at once instead of waiting for ever.
-void CallFromInsideTheLoader(const char* setupPath) {
+// setup.exe loaded afresh, and a first call on its own thread that meets the loader's
+// lock, held here, while it prepares the image; then then(setup, first, lock) with the
+// lock still held, under a watchdog.
+template <typename Then>
+void WithFirstCallPreparing(const char* setupPath, int n, const char* what, Then then) {
     const Loaded setup = Load(setupPath);
     if (!setup.addFile) return;
     {
-        FirstCall first(setup.addFile, 1);
-        Watchdog dog("a call from inside the loader while another thread prepares", 60000);
+        FirstCall first(setup.addFile, n);
+        Watchdog dog(what, 60000);
         LoaderLockHeld lock;
         first.Go();
         Check(lock.AwaitWaiter(), "the first caller meets the loader's lock while it prepares");
-        Check(!setup.addFile(At("src\\race\\2.zip").c_str(), At("src\\race\\2.txt").c_str()),
-              "a call from inside the loader meanwhile fails instead of waiting");
-        lock.Release();
-        Check(first.Returned(30000) && first.result(), "the first caller finishes once the loader is free");
+        then(setup, first, lock);
     }
     FreeLibrary(setup.module);
 }
 
+// A call made from inside the loader (as from a DllMain) while another thread prepares
+// the image, which needs the loader: it fails at once instead of waiting for ever.
+void CallFromInsideTheLoader(const char* setupPath) {
+    WithFirstCallPreparing(setupPath, 1, "a call from inside the loader while another thread prepares",
+                           [](const Loaded& setup, FirstCall& first, LoaderLockHeld& lock) {
+                               Check(!setup.addFile(At("src\\race\\2.zip").c_str(),
+                                                    At("src\\race\\2.txt").c_str()),
+                                     "a call from inside the loader meanwhile fails instead of waiting");
+                               lock.Release();
+                               Check(first.Returned(30000) && first.result(),
+                                     "the first caller finishes once the loader is free");
+                           });
+}
+
 // The first caller dies while it prepares: a later caller takes over.
 void FirstCallerDies(const char* setupPath) {
-    const Loaded setup = Load(setupPath);
-    if (!setup.addFile) return;
-    {
-        FirstCall first(setup.addFile, 3);
-        Watchdog dog("a call after the first caller died part-way", 60000);
-        LoaderLockHeld lock;
-        first.Go();
-        Check(lock.AwaitWaiter(), "the first caller meets the loader's lock while it prepares");
-        first.Kill();
-        Check(first.Returned(10000), "the first caller is gone");
-        lock.Release();
-        Check(setup.addFile(At("src\\race\\3.zip").c_str(), At("src\\race\\3.txt").c_str()),
-              "a later caller takes over from a first caller that died part-way");
-    }
-    FreeLibrary(setup.module);
+    WithFirstCallPreparing(setupPath, 3, "a call after the first caller died part-way",
+                           [](const Loaded& setup, FirstCall& first, LoaderLockHeld& lock) {
+                               first.Kill();
+                               Check(first.Returned(10000), "the first caller is gone");
+                               lock.Release();
+                               Check(setup.addFile(At("src\\race\\3.zip").c_str(),
+                                                   At("src\\race\\3.txt").c_str()),
+                                     "a later caller takes over from a first caller that died part-way");
+                           });
 }
 
 // What Run leaves loaded is unloaded by then.
