@@ -207,8 +207,12 @@ void ReportLoader() {
     const void* destructor = reinterpret_cast<const void*>(GetProcAddress(g_setup, "_ZN6ZipperD1Ev"));
     const IMAGE_DATA_DIRECTORY& tls = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_TLS];
     const auto* tlsDirectory = reinterpret_cast<const IMAGE_TLS_DIRECTORY*>(base + tls.VirtualAddress);
+    // An address in the directory: relocated when the loader relocated the image.
+    const ULONG_PTR indexAt = tlsDirectory->AddressOfIndex;
+    const bool relocated = indexAt >= reinterpret_cast<ULONG_PTR>(base) &&
+                           indexAt < reinterpret_cast<ULONG_PTR>(base) + nt->OptionalHeader.SizeOfImage;
     const DWORD* tlsIndex = reinterpret_cast<const DWORD*>(
-        base + (tlsDirectory->AddressOfIndex - static_cast<ULONG_PTR>(nt->OptionalHeader.ImageBase)));
+        relocated ? indexAt : reinterpret_cast<ULONG_PTR>(base) + (indexAt - nt->OptionalHeader.ImageBase));
     std::printf("info  setup.exe mapped at %p, preferred base %p\n", static_cast<const void*>(base),
                 reinterpret_cast<const void*>(static_cast<ULONG_PTR>(nt->OptionalHeader.ImageBase)));
     std::printf("info  imports bound by the loader: %s\n", slot->u1.Function != lookup->u1.AddressOfData ? "yes" : "no");
@@ -465,9 +469,14 @@ private:
 // waits forever cannot be asked to stop.
 class Watchdog {
 public:
+    // Returns once the watch runs: a thread's start needs the loader's lock, which the
+    // caller may take next.
     Watchdog(const char* what, DWORD milliseconds) : what_(what), milliseconds_(milliseconds) {
         done_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        running_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         thread_ = CreateThread(nullptr, 0, Watch, this, 0, nullptr);
+        WaitForSingleObject(running_, INFINITE);
+        CloseHandle(running_);
     }
     // Not waited for: the watch may have to end while this thread holds the loader's lock.
     ~Watchdog() {
@@ -477,10 +486,14 @@ public:
 
 private:
     static DWORD WINAPI Watch(void* parameter) {
-        Watchdog& dog = *static_cast<Watchdog*>(parameter);
+        // Copied first: the object may be gone once running_ is set.
+        const Watchdog& dog = *static_cast<const Watchdog*>(parameter);
         const HANDLE done = dog.done_;
-        if (WaitForSingleObject(done, dog.milliseconds_) == WAIT_TIMEOUT) {
-            std::printf("FAIL  %s: no return within %lu s\n", dog.what_, dog.milliseconds_ / 1000);
+        const char* what = dog.what_;
+        const DWORD milliseconds = dog.milliseconds_;
+        SetEvent(dog.running_);
+        if (WaitForSingleObject(done, milliseconds) == WAIT_TIMEOUT) {
+            std::printf("FAIL  %s: no return within %lu s\n", what, milliseconds / 1000);
             std::fflush(stdout);
             TerminateProcess(GetCurrentProcess(), 99);
         }
@@ -489,7 +502,7 @@ private:
     }
     const char* what_;
     DWORD milliseconds_;
-    HANDLE done_, thread_;
+    HANDLE done_, running_, thread_;
 };
 
 // A first call on a thread of its own, started and running before anyone takes the
