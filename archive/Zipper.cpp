@@ -4,7 +4,7 @@
 
 #include <climits>
 #include <cstring>
-#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
