@@ -86,6 +86,17 @@ bool Utf8NameToAnsi(char* name, size_t size) {
 
 const unsigned long kUtf8NameFlag = 0x800;  // general purpose bit 11
 
+// After a walk that ended at the count, the last entry is still current: true when
+// another directory record follows it. Leaves no current entry.
+bool RecordFollowsLastEntry(unzFile reader) {
+    const unsigned long kRecordHeaderSize = 46;
+    unz_file_info64 last;
+    if (unzGetCurrentFileInfo64(reader, &last, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+    const ZPOS64_T next =
+        unzGetOffset64(reader) + kRecordHeaderSize + last.size_filename + last.size_file_extra + last.size_file_comment;
+    return unzSetOffset64(reader, next) == UNZ_OK;
+}
+
 // Creation and last-write time from the entry's DOS stamp read as local time.
 void SetEntryTimes(const char* path, DWORD dosDateTime) {
     ScopedHandle file(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
@@ -142,6 +153,9 @@ int Unzipper::GetEntryCount() {
 
 bool Unzipper::FindMatchingEntry(const char* extension, bool fromFirst) {
     if (!m_uzFile) return false;
+    // The reader walks a directory whose end record counts no entries as if it were
+    // unbounded; such an archive has nothing to walk.
+    if (fromFirst && GetEntryCount() == 0) return false;
     int result = fromFirst ? unzGoToFirstFile(Reader(m_uzFile)) : unzGoToNextFile(Reader(m_uzFile));
     while (result == UNZ_OK) {
         UnzipEntryInfo info;
@@ -197,8 +211,9 @@ bool Unzipper::ExtractAll(const char* folder, bool ignorePaths, const std::funct
         if (goOn && !goOn(done)) return false;
         if (!ExtractEntry(folder, ignorePaths)) return false;
         const int next = unzGoToNextFile(Reader(m_uzFile));
-        if (next == UNZ_END_OF_LIST_OF_FILE) return true;
-        if (next != UNZ_OK) return false;  // a damaged central directory is no clean end
+        // A damaged directory, or one that goes on past its count, is no clean end.
+        if (next == UNZ_END_OF_LIST_OF_FILE) return !RecordFollowsLastEntry(Reader(m_uzFile));
+        if (next != UNZ_OK) return false;
     }
 }
 
@@ -217,8 +232,9 @@ bool Unzipper::CheckAll(const char* folder, bool ignorePaths, UnzipCheck& check)
         }
         check.qwTotalSize += info.dwUncompressedSize;
     }
-    // Anything but a clean end is a directory that does not read to its end.
-    return result == UNZ_END_OF_LIST_OF_FILE;
+    // Anything but a clean end is a directory that does not read to its end; a record
+    // after the last one counted is a directory that disagrees with its end record.
+    return result == UNZ_END_OF_LIST_OF_FILE && !RecordFollowsLastEntry(Reader(m_uzFile));
 }
 
 bool Unzipper::TargetOf(const UnzipEntryInfo& info, const char* folder, bool ignorePaths, std::string& target,

@@ -49,6 +49,7 @@ public:
     // False when nothing was open or the reader reported an error on closing.
     bool CloseZip();
 
+    // The count the end record gives.
     int GetEntryCount();
     // With an extension (".txt" or "txt", any case), the first or next entry that has it.
     bool GotoFirstEntry(const char* extension = nullptr);
@@ -60,13 +61,15 @@ public:
     // that fail their CRC-32 or size check, and whose partial file is then removed.
     // With ignorePaths a file lands directly in the folder.
     bool ExtractEntry(const char* folder = nullptr, bool ignorePaths = false);
-    // Every entry in archive order; stops at the first failing one.
+    // Every entry in archive order; stops at the first failing one. A directory that
+    // holds more records than its end record counts fails after the counted ones.
     bool ExtractAll(const char* folder = nullptr, bool ignorePaths = false);
     // The same, asking goOn before each entry (with the count of entries unpacked so
     // far); its false stops the unpacking there, as a failure.
     bool ExtractAll(const char* folder, bool ignorePaths, const std::function<bool(int)>& goOn);
-    // Reads the whole directory without writing anything: true when it reads to its end
-    // and every entry name passes the checks ExtractEntry applies below folder. Sums the
+    // Reads the whole directory without writing anything: true when it reads to its end,
+    // holds exactly the entries its end record counts (at least one), and every entry
+    // name passes the checks ExtractEntry applies below folder. Sums the
     // uncompressed sizes; names the first entry that fails. Leaves no current entry.
     bool CheckAll(const char* folder, bool ignorePaths, UnzipCheck& check);
 

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Runs every fuzz target long: FUZZ_SECONDS each (default 600), one after the other,
-# each from its test's seeds and keeping what it finds in build/bench/fuzz/<target>.
+# each from its test's seeds (the kept regressions among them) and a new random seed,
+# keeping what it finds in build/bench/fuzz/<target>. An input that made a target fail
+# goes into its regressions folder (tests/fuzz/regressions/<name>/, tests/crypto/regressions/),
+# where every test run meets it again.
 # Prints each target's executions per second, coverage and the end of its output; a
 # crash leaves its input in that folder's artifacts/.
 set -euo pipefail

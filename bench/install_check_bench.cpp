@@ -15,7 +15,9 @@ int wmain(int argc, wchar_t** argv) {
     if (argc < 3) return 2;
     std::string archive, fresh;
     const ExchangeFolders folders(argv[2]);
-    if (!ToAnsiPath(argv[1], archive) || !ToAnsiPath(folders.fresh, fresh)) return 2;
+    if (!ToAnsiPath(argv[1], archive) ||
+        !ToAnsiPath(SetupFolderName(folders.install, SetupFolderKind::kNew, 0), fresh))
+        return 2;
     const int runs = argc > 3 ? _wtoi(argv[3]) : 5;
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);

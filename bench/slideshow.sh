@@ -18,13 +18,9 @@ mkdir -p "$work/lib"
 x86_64-w64-mingw32-g++-posix -O2 -static -municode -o "$work/pace.exe" "$top/bench/slideshow/pace.cpp"
 cp "$build/bin/Pixavon.dll" "$work/lib/"
 cp -r "$build/art/slides/images" "$build/art/slides/icons" "$work/"
-# The demo slides with a switch time no run reaches, encrypted as the build does it.
-printf '[Images]\r\nswitchTime=600\r\nswitchImages=1.jpg|2.png|3.jpg|4.png\r\n' >"$work/settings.ini"
-printf '%s\n' "$(sed -n 's/^KESTRANE_SLIDESHOW_PASSPHRASE:STRING=//p' "$build/CMakeCache.txt")" >"$work/passphrase.txt"
-rm -f "$work/lib/sys_window.ini"
-"$build/host-tools/bin/lockwren" --passphrase-file "$work/passphrase.txt" encrypt "$work/settings.ini" \
-  "$work/lib/sys_window.ini" >/dev/null
-rm -f "$work/passphrase.txt"
+# The demo slides, encrypted as the build does it.
+source "$top/bench/slideshow/settings.sh"
+write_settings "$build" "$work" '1.jpg|2.png|3.jpg|4.png'
 
 export KESTRANE_WINE_ROOT=$work/wine KESTRANE_DISPLAY=$display
 bash "$top/scripts/wine-env.sh" up >/dev/null

@@ -65,6 +65,10 @@ int32_t Run(Direction direction, const wchar_t* source, const wchar_t* destinati
     if (source == nullptr || destination == nullptr || passphrase == nullptr) {
         return kLockwrenNullArgument;
     }
+    MyAES aes;
+    // Low memory comes first, before any refusal of the texts.
+    const int32_t memory = aes.CheckMemory();
+    if (memory != kLockwrenOk) return memory;
     AnsiText narrowSource(source, kExact), narrowDestination(destination, kExact);
     // A path without an exact narrow form is a file that cannot be opened.
     if (narrowSource.lossy() || narrowDestination.lossy()) return kLockwrenFileError;
@@ -75,7 +79,6 @@ int32_t Run(Direction direction, const wchar_t* source, const wchar_t* destinati
         narrowPassphrase.get() == nullptr) {
         return kLockwrenNoBuffers;
     }
-    MyAES aes;
     return direction == kEncrypt
                ? aes.EncryptFile(narrowSource.get(), narrowDestination.get(), narrowPassphrase.get())
                : aes.DecryptFile(narrowSource.get(), narrowDestination.get(), narrowPassphrase.get());

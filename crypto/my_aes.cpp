@@ -87,17 +87,29 @@ int32_t MyAES::CheckHeader(const char* passphrase, const char* path) {
     return kLockwrenOk;
 }
 
-int32_t MyAES::CheckCall(const char* source, const char* destination) const {
-    if (source == nullptr || destination == nullptr) return kLockwrenNullArgument;
-    // Writing the destination would destroy the source before it is read.
-    if (lockwren::SameFile(source, destination)) return kLockwrenFileError;
-    return CheckSource(source);
-}
-
-int32_t MyAES::CheckSource(const char* source) const {
+int32_t MyAES::CheckMemory() const {
     if (lockwren::AvailablePhysicalMemory() <= 2 * static_cast<uint64_t>(m_nChunkSize) + 16) {
         return kLockwrenLowMemory;
     }
+    return kLockwrenOk;
+}
+
+int32_t MyAES::CheckCall(const char* source, const char* destination) const {
+    if (source == nullptr || destination == nullptr) return kLockwrenNullArgument;
+    // Low memory is reported before anything that is wrong with the files.
+    const int32_t code = CheckMemory();
+    if (code != kLockwrenOk) return code;
+    // Writing the destination would destroy the source before it is read.
+    if (lockwren::SameFile(source, destination)) return kLockwrenFileError;
+    return CheckLength(source);
+}
+
+int32_t MyAES::CheckSource(const char* source) const {
+    const int32_t code = CheckMemory();
+    return code != kLockwrenOk ? code : CheckLength(source);
+}
+
+int32_t MyAES::CheckLength(const char* source) const {
     uint64_t length = 0;
     if (lockwren::FileLength(source, &length) && length >= kFormatLimit) return kLockwrenTooLarge;
     return kLockwrenOk;

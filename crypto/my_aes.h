@@ -82,10 +82,17 @@ public:
     // As DecryptFile, into memory: on success plain holds the plaintext, otherwise it is
     // empty. The result codes are DecryptFile's.
     int32_t DecryptToMemory(const char* source, const char* passphrase, PlainText* plain);
+    // 3 when the available physical memory is at most 2 * chunk size + 16 bytes, else 0.
+    // The first check of every call, after its arguments are known not to be null.
+    int32_t CheckMemory() const;
 
 private:
+    // Memory, the destination not being the source, the source's length.
     int32_t CheckCall(const char* source, const char* destination) const;
+    // Memory and the source's length.
     int32_t CheckSource(const char* source) const;
+    // 10 for a source of 2 GiB or more, else 0.
+    int32_t CheckLength(const char* source) const;
     // The decryption behind DecryptFile (destination set) and DecryptToMemory (plain set).
     int32_t Decrypt(const char* source, const char* destination, PlainText* plain, const char* passphrase);
     void MakeKeyText(const char* passphrase);

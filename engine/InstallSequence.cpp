@@ -1,6 +1,7 @@
 #include "engine/InstallSequence.h"
 
 #include <windows.h>
+#include <process.h>
 #include <shlobj.h>
 
 #include <functional>
@@ -9,9 +10,11 @@
 #include "archive/Unzipper.h"
 #include "engine/FolderExchange.h"
 #include "engine/InstallCheck.h"
+#include "framework/Handles.h"
 #include "winutil/FileUtil.h"
 #include "engine/ResourceFile.h"
 #include "engine/Runtime.h"
+#include "engine/SetupPlace.h"
 #include "engine/ShellLinks.h"
 #include "winutil/Product.h"
 #include "winutil/ShellStart.h"
@@ -62,6 +65,11 @@ std::wstring ExistingFolderOf(std::wstring path) {
 
 const DWORD kSilentReleaseWaitMs = 10000;
 const DWORD kReleasePollMs = 250;
+
+unsigned __stdcall RemoveOldInstallsThread(void* folders) {
+    RemoveOldInstalls(*static_cast<const ExchangeFolders*>(folders));
+    return 0;
+}
 
 // Several tries: the installer's process may hold its file a moment after it ended.
 void DeleteWithRetries(const std::wstring& path) {
@@ -148,6 +156,12 @@ bool CInstallState::RunInstallSequence(const FailureReport& runtimeFailure) {
         OutputDebugStringW((L"***" + m_strInstallDir + L" or a folder above it is a link").c_str());
         return Finish(false);
     }
+    // A folder cannot be renamed while a program started from it runs: no exchange can
+    // succeed, so nothing is touched and there is nothing to wait for.
+    if (LiesInFolder(OwnProgramPath(), m_strInstallDir)) {
+        OutputDebugStringW((L"***setup cannot replace the folder it runs from: " + m_strInstallDir).c_str());
+        return Finish(false);
+    }
 
     if (!EnterUnsafePart()) return false;
     bool linked = false, stopped = false;
@@ -166,17 +180,20 @@ bool CInstallState::RunInstallSequence(const FailureReport& runtimeFailure) {
 }
 
 bool CInstallState::ReplaceInstall(const std::string& narrowArchive, bool& linked, bool& stopped) {
-    const ExchangeFolders folders(m_strInstallDir);
+    ExchangeFolders folders(m_strInstallDir);
     // Before anything else: an old install an interrupted exchange set aside goes back.
     RestoreSetAsideInstall(folders);
-    std::string narrowFresh;
-    if (!ToAnsiPath(folders.fresh, narrowFresh)) return false;
 
     if (!ExtractResourceToFile(narrowArchive.c_str(), IDR_INSTALLDATA, INSTALLDATA_TYPE)) return false;
     OnInstallStep(InstallStep::kPayloadWritten, 0);
 
     RemoveLeftovers(folders);
     std::wstring cause;
+    std::string narrowFresh;
+    // The new folder gets its name only when it is made: the entry names are checked
+    // against the first name it may take (a later one is a character or two longer,
+    // and an entry that then no longer fits fails the unpacking, old install untouched).
+    if (!ToAnsiPath(SetupFolderName(folders.install, SetupFolderKind::kNew, 0), narrowFresh)) return false;
     if (!CheckInstallCanSucceed(narrowArchive, ExistingFolderOf(folders.install), narrowFresh, cause)) {
         OutputDebugStringW(cause.c_str());
         return false;
@@ -185,10 +202,14 @@ bool CInstallState::ReplaceInstall(const std::string& narrowArchive, bool& linke
 
     // Everything up to the exchange happens beside the old install, which stays whole.
     auto dropFresh = [&folders, &stopped, this] {
-        RemoveOwnFolder(folders.fresh);
+        RemoveNewFolder(folders);
         stopped = StopRequested();
         return false;
     };
+    if (!MakeNewFolder(folders, cause) || !ToAnsiPath(folders.fresh, narrowFresh)) {
+        OutputDebugStringW(cause.c_str());
+        return dropFresh();
+    }
     const bool unpacked = UnpackPayload(narrowArchive, narrowFresh, [this](int entry) {
         OnInstallStep(InstallStep::kUnpacking, entry);
         return !StopRequested();
@@ -222,12 +243,18 @@ bool CInstallState::ReplaceInstall(const std::string& narrowArchive, bool& linke
         return dropFresh();
     }
     OnInstallStep(InstallStep::kNewInstallInPlace, 0);
-    RemoveOwnFolder(folders.aside);
-    OnInstallStep(InstallStep::kOldInstallRemoved, 0);
+    // Only now may old installs go; what cannot go now waits for a later run. Removing
+    // a tree takes about as long as unpacking it, so it runs beside the shortcut step,
+    // which mostly waits on the shell.
+    ScopedHandle removal(reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, RemoveOldInstallsThread, &folders, 0, nullptr)));
+    if (!removal.valid()) RemoveOldInstalls(folders);
 
     m_strStartUpPath = m_strInstallDir + L"StartUp.exe";
     linked = CreateShortcuts(m_strInstallDir + L"uninstall.exe", m_strStartUpPath);
     if (!linked) OutputDebugStringA("***no shortcuts in either scope");
+    if (removal.valid()) WaitForSingleObject(removal.get(), INFINITE);
+    OnInstallStep(InstallStep::kOldInstallRemoved, 0);
     OnInstallStep(InstallStep::kShortcutsMade, 0);
     return true;
 }

@@ -20,7 +20,7 @@ enum class InstallStep {
     kOldInstallFree,    // nothing of the old install is in use
     kOldInstallAside,   // the old install renamed aside: no install folder
     kNewInstallInPlace, // the new folder renamed into the install folder's place
-    kOldInstallRemoved,
+    kOldInstallRemoved, // old installs removed, beside the shortcut step: both done
     kShortcutsMade,
 };
 

@@ -12,7 +12,9 @@
 #define RUNTIME_TYPE "EXE"
 
 // Writes the resource (from the framework's resource module, the program itself by
-// default) to path, replacing any file there. Path and type are in the ANSI code page.
+// default) to a new file that takes the name path, in place of any file there; a link
+// at path is replaced as a link, never written through. Path and type are in the ANSI
+// code page.
 // False when the resource is missing or empty, or when the file cannot be written
 // completely; a partly written file is removed.
 bool ExtractResourceToFile(const char* path, WORD id, const char* type);

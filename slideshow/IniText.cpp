@@ -1,10 +1,21 @@
 #include "slideshow/IniText.h"
 
+#include <algorithm>
+
 namespace {
 
 // The C locale's white space, and ^Z (an old end-of-file mark); wider spaces such as
 // the ideographic one are text.
 bool IsSpace(wchar_t c) { return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x1a; }
+
+std::wstring ToWide(UINT codePage, const char* bytes, size_t size) {
+    if (size == 0) return std::wstring();
+    const int length = MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(size), nullptr, 0);
+    if (length <= 0) return std::wstring();
+    std::wstring text(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(size), &text[0], length);
+    return text;
+}
 
 std::wstring Decode(const char* bytes, size_t size) {
     const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
@@ -16,18 +27,14 @@ std::wstring Decode(const char* bytes, size_t size) {
             text.push_back(static_cast<wchar_t>(big ? (b[i] << 8) | b[i + 1] : b[i] | (b[i + 1] << 8)));
         return text;
     }
+    // The file is parsed in the system's code page, as the profile API parses it.
     UINT codePage = CP_ACP;
     if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
         codePage = CP_UTF8;
         bytes += 3;
         size -= 3;
     }
-    if (size == 0) return std::wstring();
-    const int length = MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(size), nullptr, 0);
-    if (length <= 0) return std::wstring();
-    std::wstring text(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(size), &text[0], length);
-    return text;
+    return ToWide(codePage, bytes, size);
 }
 
 // Names and values end at a NUL character, as the profile API's strings do.
@@ -56,6 +63,28 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i] != b[i] && Lower(a[i]) != Lower(b[i])) return false;
     return true;
+}
+
+std::string ToAnsi(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    const int size = static_cast<int>(text.size());
+    const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) return std::string();
+    std::string bytes(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), size, &bytes[0], length, nullptr, nullptr);
+    return bytes;
+}
+
+// The bytes of the whole characters of the ANSI code page text that fit in limit bytes:
+// a double-byte character that does not fit whole is left out.
+size_t WholeCharacters(const std::string& text, size_t limit) {
+    size_t end = 0;
+    while (end < text.size()) {
+        const size_t next = end + (IsDBCSLeadByte(static_cast<BYTE>(text[end])) ? 2 : 1);
+        if (next > limit) break;
+        end = next;
+    }
+    return std::min(end, text.size());
 }
 
 }  // namespace
@@ -134,6 +163,18 @@ std::wstring IniText::GetString(const wchar_t* section, const wchar_t* key, cons
     std::wstring result = value.substr(begin, std::min(size - begin, length - 1));
     if (quoted && length >= size - begin && !result.empty()) result.pop_back();
     return result;
+}
+
+std::wstring IniText::GetText(const wchar_t* section, const wchar_t* key, const char* defaultValue,
+                              size_t bufferBytes) const {
+    if (bufferBytes == 0) return std::wstring();
+    // The narrow API reads the wide value for a buffer of as many characters and hands it
+    // on in the system's code page; the caller turns that into wide text with its own.
+    const std::string fallback = defaultValue ? defaultValue : "";
+    const std::wstring wide = GetString(section, key, ToWide(CP_ACP, fallback.data(), fallback.size()).c_str(),
+                                        bufferBytes);
+    const std::string narrow = ToAnsi(wide);
+    return ToWide(CP_THREAD_ACP, narrow.data(), WholeCharacters(narrow, bufferBytes - 1));
 }
 
 UINT IniText::GetInt(const wchar_t* section, const wchar_t* key, INT defaultValue) const {

@@ -1,5 +1,5 @@
 // An INI text held in memory, read by the same rules as the profile API reads a file
-// (GetPrivateProfileStringW and GetPrivateProfileIntW): the settings are decrypted into
+// (GetPrivateProfileStringA/W and GetPrivateProfileIntW): the settings are decrypted into
 // memory and never written out for the profile API to read.
 #pragma once
 
@@ -19,6 +19,12 @@ public:
     // default when the section or key is missing or the key has no "=".
     std::wstring GetString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
                            size_t length) const;
+    // A text value as the slideshow takes it: what GetPrivateProfileStringA gives for a
+    // buffer of bufferBytes bytes (bufferBytes >= 1), the value in the system's ANSI code
+    // page cut to whole characters within bufferBytes - 1 bytes, turned into wide text
+    // with the calling thread's ANSI code page.
+    std::wstring GetText(const wchar_t* section, const wchar_t* key, const char* defaultValue,
+                         size_t bufferBytes) const;
     // What GetPrivateProfileIntW gives.
     UINT GetInt(const wchar_t* section, const wchar_t* key, INT defaultValue) const;
 

@@ -27,7 +27,8 @@ bool ReadJpeg(const uint8_t* b, size_t size, PictureSize* picture) {
     if (size < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
     size_t i = 2;
     for (;;) {
-        if (i >= size || b[i] != 0xFF) return false;
+        // Bytes that are no marker between two segments are skipped, as decoders do.
+        while (i < size && b[i] != 0xFF) ++i;
         while (i < size && b[i] == 0xFF) ++i;  // fill bytes
         if (i >= size) return false;
         const uint8_t marker = b[i++];
@@ -63,11 +64,76 @@ bool ReadBmp(const uint8_t* b, size_t size, PictureSize* picture) {
     return true;
 }
 
+// The logical screen every frame is drawn on.
+bool ReadGif(const uint8_t* b, size_t size, PictureSize* picture) {
+    if (size < 10 || (std::memcmp(b, "GIF87a", 6) != 0 && std::memcmp(b, "GIF89a", 6) != 0)) return false;
+    picture->width = Little16(b + 6);
+    picture->height = Little16(b + 8);
+    return true;
+}
+
+// The first directory's ImageWidth (256) and ImageLength (257): the picture shown.
+bool ReadTiff(const uint8_t* b, size_t size, PictureSize* picture) {
+    if (size < 8) return false;
+    const bool little = b[0] == 'I' && b[1] == 'I';
+    if (!little && !(b[0] == 'M' && b[1] == 'M')) return false;
+    auto read16 = [&](size_t at) { return little ? Little16(b + at) : Big16(b + at); };
+    auto read32 = [&](size_t at) { return little ? Little32(b + at) : Big32(b + at); };
+    if (read16(2) != 42) return false;
+    const size_t directory = read32(4);
+    if (directory > size || size - directory < 2) return false;
+    const size_t entries = read16(directory);
+    if ((size - directory - 2) / 12 < entries) return false;
+    PictureSize found;
+    bool width = false, height = false;
+    for (size_t e = 0; e < entries; ++e) {
+        const size_t at = directory + 2 + 12 * e;
+        const uint32_t tag = read16(at), type = read16(at + 2);
+        if (tag != 256 && tag != 257) continue;
+        if (type != 3 && type != 4) return false;  // SHORT or LONG
+        const uint32_t value = type == 3 ? read16(at + 8) : read32(at + 8);
+        if (tag == 256) {
+            found.width = value;
+            width = true;
+        } else {
+            found.height = value;
+            height = true;
+        }
+    }
+    if (!width || !height) return false;
+    *picture = found;
+    return true;
+}
+
+// The largest image of the icon: a directory entry's 0 means 256, and an image stored as
+// a PNG gives its own size.
+bool ReadIco(const uint8_t* b, size_t size, PictureSize* picture) {
+    if (size < 6 || Little16(b) != 0 || Little16(b + 2) != 1) return false;
+    const size_t count = Little16(b + 4);
+    if (count == 0 || (size - 6) / 16 < count) return false;
+    PictureSize largest;
+    for (size_t e = 0; e < count; ++e) {
+        const uint8_t* entry = b + 6 + 16 * e;
+        PictureSize image;
+        image.width = entry[0] ? entry[0] : 256;
+        image.height = entry[1] ? entry[1] : 256;
+        const size_t length = Little32(entry + 8), offset = Little32(entry + 12);
+        if (offset < size && length <= size - offset && length >= 8 && ReadPng(b + offset, length, &image) &&
+            (image.width == 0 || image.height == 0))
+            return false;
+        if (image.width > largest.width) largest.width = image.width;
+        if (image.height > largest.height) largest.height = image.height;
+    }
+    *picture = largest;
+    return true;
+}
+
 }  // namespace
 
 bool ReadPictureSize(const uint8_t* bytes, size_t size, PictureSize* picture) {
     *picture = PictureSize();
-    return ReadPng(bytes, size, picture) || ReadJpeg(bytes, size, picture) || ReadBmp(bytes, size, picture);
+    return ReadPng(bytes, size, picture) || ReadJpeg(bytes, size, picture) || ReadBmp(bytes, size, picture) ||
+           ReadGif(bytes, size, picture) || ReadTiff(bytes, size, picture) || ReadIco(bytes, size, picture);
 }
 
 bool PictureSizeAllowed(const PictureSize& picture) {

@@ -10,14 +10,16 @@ struct PictureSize {
     uint32_t height = 0;
 };
 
-// The largest picture the slideshow decodes: a side of 16384 pixels and 16 megapixels
-// (64 MB as a 32-bit bitmap), read from files of at most 64 MB.
-const uint32_t kMaxPictureSide = 16384;
-const uint64_t kMaxPicturePixels = 16u * 1024 * 1024;
+// The largest picture the slideshow decodes: 64 megapixels (a camera makes 50), at most
+// 65535 pixels a side, read from files of at most 64 MB. Only one is decoded at a time,
+// and what is kept of it is no larger than the window.
+const uint32_t kMaxPictureSide = 65535;
+const uint64_t kMaxPicturePixels = 64u * 1024 * 1024;
 const uint64_t kMaxPictureFileBytes = 64u * 1024 * 1024;
 
-// The width and height that the header of a PNG, JPEG or BMP file gives. False when the
-// bytes are none of these or the header is cut short.
+// The width and height that the header of a PNG, JPEG, BMP, GIF, TIFF or ICO file gives
+// (for an icon, the largest of its images). False when the bytes are none of these or
+// the header is cut short.
 bool ReadPictureSize(const uint8_t* bytes, size_t size, PictureSize* picture);
 
 // Within the limits above (and neither side 0).

@@ -2,7 +2,8 @@
 
 #include <new>
 
-SlideCache::SlideCache(size_t capacity) : m_capacity(capacity) {}
+SlideCache::SlideCache(size_t capacity, PictureUse use, int boundWidth, int boundHeight)
+    : m_capacity(capacity), m_use(use), m_nBoundWidth(boundWidth), m_nBoundHeight(boundHeight) {}
 
 const DecodedPicture* SlideCache::Get(const GdiplusApi* api, const std::wstring& path) {
     ++m_uses;
@@ -12,7 +13,7 @@ const DecodedPicture* SlideCache::Get(const GdiplusApi* api, const std::wstring&
         return entry.picture.get();
     }
     std::unique_ptr<DecodedPicture> picture(new (std::nothrow) DecodedPicture);
-    if (picture && !LoadPicture(api, path, picture.get())) picture.reset();
+    if (picture && !LoadPicture(api, path, m_use, m_nBoundWidth, m_nBoundHeight, picture.get())) picture.reset();
     if (m_entries.size() >= m_capacity && !m_entries.empty()) {
         size_t oldest = 0;
         for (size_t i = 1; i < m_entries.size(); ++i)

@@ -38,7 +38,12 @@ const std::wstring& GetProgramFolder() {
 }
 
 bool PictureNameAllowed(const std::wstring& name) {
-    if (name.empty() || name[0] == L'\\' || name[0] == L'/' || name.find(L':') != std::wstring::npos) return false;
+    // One separator at the start joins the one after images\ (Windows takes the two as
+    // one); two begin a UNC or device path. A colon makes a drive or a stream.
+    const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    if (name.empty() || (name.size() > 1 && separator(name[0]) && separator(name[1])) ||
+        name.find(L':') != std::wstring::npos)
+        return false;
     // No component may lead out of the folder.
     size_t begin = 0;
     for (;;) {

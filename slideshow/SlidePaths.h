@@ -9,8 +9,9 @@ const std::string& GetLibraryFolder();
 // The host program's folder.
 const std::wstring& GetProgramFolder();
 
-// A picture name stays inside the images folder: not empty, not absolute (no leading
-// slash or backslash, no drive or stream colon) and without ".." components.
+// A picture name stays inside the images folder: not empty, no UNC or device form (two
+// leading separators), no drive or stream colon, and no ".." components. A single leading
+// separator is taken: it follows the one after images\.
 bool PictureNameAllowed(const std::wstring& name);
 // The picture's path, or empty for a name that is not allowed.
 std::wstring PicturePath(const std::wstring& name);

@@ -10,7 +10,7 @@
 namespace {
 
 const wchar_t kSection[] = L"Images";
-const size_t kValueBuffer = 512000;  // characters, as the profile API's buffer
+const size_t kValueBuffer = 512000;  // bytes of the settings text
 
 // A leftover of older versions, which decrypted the settings into this file to read
 // them: plain settings on disk. Only a plain file is removed, a read-only one as well.
@@ -22,8 +22,10 @@ void RemoveOldTemporaryFile(const std::string& folder) {
     DeleteFileA(path.c_str());
 }
 
+// Read as narrow text and turned into wide text with the calling thread's code page (a
+// host may give its thread a locale other than the system's).
 std::wstring ReadText(const IniText& ini, const wchar_t* key) {
-    return ini.GetString(kSection, key, L"", kValueBuffer);
+    return ini.GetText(kSection, key, "", kValueBuffer);
 }
 
 int32_t ReadSwitchTime(const IniText& ini) {

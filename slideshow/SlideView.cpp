@@ -34,7 +34,7 @@ RECT SlideView::RightArea() const {
 }
 
 void SlideView::DrawLocked(SlideCache& cache, HWND target, const std::wstring& path, const std::wstring& name,
-                           int x, int y, int width, int height) {
+                           int x, int y) {
     if (!target) return;
     const DecodedPicture* picture = cache.Get(m_gdiplus.api(), path);
     if (!picture) {
@@ -42,14 +42,14 @@ void SlideView::DrawLocked(SlideCache& cache, HWND target, const std::wstring& p
         return;
     }
     WindowDC window(target);
-    if (window.get()) DrawPicture(window.get(), *picture, x, y, width, height);
+    if (window.get()) DrawPicture(window.get(), *picture, x, y);
 }
 
 void SlideView::DrawSlideLocked(int index, int x) {
     const SlideShowState& slides = Slides();
     if (index < 0 || index >= slides.Count()) return;
     const std::wstring& name = slides.pictures[static_cast<size_t>(index)];
-    DrawLocked(m_slides, m_hPicture, PicturePath(name), L"images\\" + name, x, 0, kWidth, kHeight);
+    DrawLocked(m_slides, m_hPicture, PicturePath(name), L"images\\" + name, x, 0);
 }
 
 void SlideView::ReportFailure(const std::wstring& name) {
@@ -87,13 +87,13 @@ void SlideView::DrawSlideAt(int index, int x) {
 void SlideView::DrawIcons() {
     ScopedLock frame(FrameLock());
     if (Stopped()) return;
-    DrawLocked(m_icons, m_hCloseIcon, IconPath(L"close.png"), L"icons\\close.png", 0, 0, 0, 0);
+    DrawLocked(m_icons, m_hCloseIcon, IconPath(L"close.png"), L"icons\\close.png", 0, 0);
     const RECT left = LeftArea(), right = RightArea();
     // Not before the layout has placed the arrow areas.
     if (Slides().Count() < 2 || IsRectEmpty(&right)) return;
-    if (bShowLeft) DrawLocked(m_icons, m_hDialog, IconPath(L"left.png"), L"icons\\left.png", left.left, left.top, 0, 0);
+    if (bShowLeft) DrawLocked(m_icons, m_hDialog, IconPath(L"left.png"), L"icons\\left.png", left.left, left.top);
     if (bShowRight)
-        DrawLocked(m_icons, m_hDialog, IconPath(L"right.png"), L"icons\\right.png", right.left, right.top, 0, 0);
+        DrawLocked(m_icons, m_hDialog, IconPath(L"right.png"), L"icons\\right.png", right.left, right.top);
 }
 
 bool SlideView::DrawStep(bool next, int x) {

@@ -58,7 +58,7 @@ private:
     // With the frame lock held.
     // name: the file as the failure reports know it.
     void DrawLocked(SlideCache& cache, HWND target, const std::wstring& path, const std::wstring& name, int x,
-                    int y, int width, int height);
+                    int y);
     void DrawSlideLocked(int index, int x);
     void ReportFailure(const std::wstring& name);
 
@@ -69,8 +69,8 @@ private:
     const HWND m_hCloseIcon;
     std::atomic<bool> m_bStopped{false};
     // Under the frame lock: slides for the animations, the icons for the window's life.
-    SlideCache m_slides{kCachedSlides};
-    SlideCache m_icons{3};
+    SlideCache m_slides{kCachedSlides, PictureUse::kStretched, kWidth, kHeight};
+    SlideCache m_icons{3, PictureUse::kOwnSize, kWidth, kHeight};
 
     mutable CriticalSection m_lock;  // the arrow areas and the failure reports
     RECT m_rcLeft = {};

@@ -9,8 +9,10 @@
 #include "skin/SkinDraw.h"
 #include "uninstall/Removal.h"
 #include "uninstall/SelfDelete.h"
+#include "uninstall/UninstallMessages.h"
 #include "winutil/FileUtil.h"
 #include "winutil/Product.h"
+#include "winutil/SetupFolders.h"
 
 namespace {
 
@@ -50,6 +52,10 @@ int ShowUninstallMessage(int kind, const std::wstring& text, CWnd* parent) {
     return ShowMessageDialog(kind, text, parent, kUninstallMessageStyle);
 }
 
+int ShowUninstallMessage(const UninstallMessage& message, CWnd* parent) {
+    return ShowUninstallMessage(message.kind, message.text, parent);
+}
+
 CTarnwickUnInstallerDlg::CTarnwickUnInstallerDlg(CWnd* pParent)
     : CDialog(IDD_UNINSTALL_DIALOG, pParent),
       m_strTitle(std::wstring(kProductName) + L"卸载向导"),
@@ -72,27 +78,24 @@ BOOL CTarnwickUnInstallerDlg::OnInitDialog() {
     SetIcon(m_hIcon, FALSE);
     CenterWindow(GetDesktopWindow());
 
-    if (ShowUninstallMessage(kMessageQuestion, L"您确定要完全删除" + m_strProductName + L"？", this) != IDOK) {
+    if (ShowUninstallMessage(ConfirmationMessage(m_strProductName), this) != IDOK) {
         EndDialog(0);
         return TRUE;
     }
     if (RunningMarkerTaken()) {
-        ShowUninstallMessage(kMessageNotice, m_strProductName + L"正在运行中，请退出后重试卸载！", this);
+        ShowUninstallMessage(RunningMessage(m_strProductName), this);
         ExitProcess(0);
     }
     // Whatever folder holds this file would be emptied: only the one setup installs to.
     std::wstring installFolder;
     if (!GetInstallFolder(installFolder) || !IsSameFolder(m_strInstallDir, installFolder)) {
-        ShowUninstallMessage(kMessageError,
-                             L"请从" + m_strProductName + L"安装文件夹运行卸载程序。\n未删除任何文件。", this);
+        ShowUninstallMessage(ForeignFolderMessage(m_strProductName), this);
         EndDialog(0);
         return TRUE;
     }
     // A junction or link in the folder's place: emptying it would empty its target.
     if (InstallFolderIsLinked(m_strInstallDir)) {
-        ShowUninstallMessage(kMessageError,
-                             m_strProductName + L"安装文件夹是一个链接，卸载程序不会删除其中的文件。\n未删除任何文件。",
-                             this);
+        ShowUninstallMessage(LinkedFolderMessage(m_strProductName), this);
         EndDialog(0);
         return TRUE;
     }
@@ -226,7 +229,11 @@ void CTarnwickUnInstallerDlg::RemoveProduct() {
                                       OPEN_EXISTING, 0, nullptr));
         DeleteDirectory(folder.c_str(), false);
     }
-    m_bIncomplete = !FolderHoldsOnly(folder, ownName);
+    // What a setup cut short left beside the install folder: only folders it marked.
+    bool leftovers = false;
+    for (const SetupFolder& found : FindSetupFolders(folder))
+        if (!RemoveSetupFolder(found.path)) leftovers = true;
+    m_bIncomplete = leftovers || !FolderHoldsOnly(folder, ownName);
     // Last: the page of an incomplete removal asks the user to run it again.
     if (!m_bIncomplete) RemoveUninstallLink();
 }

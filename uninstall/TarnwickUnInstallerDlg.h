@@ -8,6 +8,7 @@
 #include "framework/Dialog.h"
 #include "framework/Handles.h"
 #include "skin/BmpBtn.h"
+#include "uninstall/UninstallMessages.h"
 #include "uninstall/UninstallPainter.h"
 
 class CTarnwickUnInstallerDlg : public CDialog {
@@ -73,3 +74,4 @@ private:
 
 // The uninstaller's skinned message box: kinds 0-2, IDOK for "确定", IDCANCEL otherwise.
 int ShowUninstallMessage(int kind, const std::wstring& text, CWnd* parent);
+int ShowUninstallMessage(const UninstallMessage& message, CWnd* parent);

@@ -6,11 +6,20 @@
 #include <cstdlib>
 
 #include "engine/CommandLine.h"
+#include "engine/SetupPlace.h"
 #include "engine/SingleInstance.h"
 #include "framework/Module.h"
+#include "winutil/Product.h"
 #include "wizard/TarnwickInstallerDlg.h"
 
 BOOL CTarnwickInstallerApp::InitInstance() {
+    // A product that starts its own update hands it the install folder (or a folder in
+    // it) as working folder, which would keep that folder from being replaced. What
+    // setup starts later inherits the new one.
+    std::wstring installDir;
+    GetInstallFolder(installDir);
+    LeaveInstallFolder(installDir);
+
     InitCommonControlClasses(ICC_WIN95_CLASSES);
     CWinAppEx::InitInstance();
 

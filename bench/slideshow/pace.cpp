@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "host.h"
+
 namespace {
 
 std::set<DWORD> Threads() {
@@ -23,23 +25,6 @@ std::set<DWORD> Threads() {
         if (entry.th32OwnerProcessID == GetCurrentProcessId()) ids.insert(entry.th32ThreadID);
     CloseHandle(snapshot);
     return ids;
-}
-
-void Pump(DWORD ms) {
-    const DWORD start = GetTickCount();
-    do {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-    } while (GetTickCount() - start < ms);
-}
-
-BOOL CALLBACK FindDialog(HWND hwnd, LPARAM found) {
-    if (IsWindowVisible(hwnd) && GetDlgItem(hwnd, 5003)) *reinterpret_cast<HWND*>(found) = hwnd;
-    return TRUE;
 }
 
 }  // namespace
@@ -54,8 +39,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!library) return 1;
     auto show = reinterpret_cast<int(__cdecl*)()>(reinterpret_cast<void*>(GetProcAddress(library, "showWindow")));
     show();
-    HWND window = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), &FindDialog, reinterpret_cast<LPARAM>(&window));
+    const HWND window = FindSlideshow();
     if (!window) return 1;
     Pump(500);
 

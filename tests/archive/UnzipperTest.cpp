@@ -379,6 +379,7 @@ TEST(UnzipperCheck, ReadsTheDirectoryAndChecksEveryName) {
         {"hostile_long_name.zip", false, nullptr, 0},
         {"utf8_outside.zip", false, "caf\xc3\xa2.txt", 0},
         {"broken_directory.zip", false, "", 0},
+        {"count_short.zip", false, "", 0},
     };
     const std::string folder = WorkFolder() + "\\check\\target\\";
     const std::string sourceSize = ReadBytes(Fixture("src\\docs\\sub\\data.bin"));
@@ -403,6 +404,19 @@ TEST(UnzipperCheck, ReadsTheDirectoryAndChecksEveryName) {
     Unzipper closed;
     UnzipCheck check;
     EXPECT_FALSE(closed.CheckAll(folder.c_str(), false, check));
+}
+
+// An end record that counts no entries ends a directory holding one: nothing walks,
+// unpacks or checks as if the directory were sound.
+TEST(UnzipperCheck, AnEndRecordThatCountsNoneEndsNothing) {
+    const std::string folder = WorkFolder() + "\\count_none";
+    Unzipper zip(Fixture("count_none.zip").c_str());
+    EXPECT_EQ(0, zip.GetEntryCount());
+    EXPECT_FALSE(zip.GotoFirstEntry());
+    UnzipCheck check;
+    EXPECT_FALSE(zip.CheckAll(folder.c_str(), false, check));
+    EXPECT_FALSE(zip.ExtractAll(folder.c_str(), false));
+    EXPECT_FALSE(PathExists(folder + "\\a.txt"));
 }
 
 // run.sh puts a Unix link to an outside folder at "x" in the target, which Wine shows

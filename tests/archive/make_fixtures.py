@@ -10,6 +10,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.environ["KESTRANE_SOURCE_DIR"], "resources", "setup"))
@@ -35,6 +36,12 @@ def make_source_tree():
         f.write("top\n")
     with open(os.path.join(src, "empty.txt"), "w"):
         pass
+    # Fixed times: zip and 7z record them, and the fuzz tests need the same seeds every run.
+    stamp = time.mktime(STAMP + (0, 0, -1))
+    for folder, dirs, files in os.walk(src):
+        for name in dirs + files:
+            os.utime(os.path.join(folder, name), (stamp, stamp))
+    os.utime(src, (stamp, stamp))
     return src
 
 
@@ -164,6 +171,18 @@ def hostile():
 
     corrupt("broken_directory.zip", [plain("a.txt", b"a"), plain("b.txt", b"b"), plain("c.txt", b"c")],
             break_last_record)
+    # End records whose count disagrees with the directory they end: one that counts
+    # none while the directory holds one entry (once a crash of the fuzz target), and
+    # one that counts two of three.
+    def count_entries(count):
+        def patch(data):
+            end = data.rindex(b"PK\x05\x06")
+            struct.pack_into("<HH", data, end + 8, count, count)
+        return patch
+
+    corrupt("count_none.zip", [plain("a.txt", b"a")], count_entries(0))
+    corrupt("count_short.zip", [plain("a.txt", b"a"), plain("b.txt", b"b"), plain("c.txt", b"c")],
+            count_entries(2))
     whole = open(os.path.join(out, "zip_deflated.zip"), "rb").read()
     open(os.path.join(out, "truncated.zip"), "wb").write(whole[: len(whole) // 2])
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "my_aes.h"
+#include "tests/common/ImportedMemoryStatus.h"
 #include "test_support.h"
 
 using namespace crypto_test;
@@ -223,4 +224,50 @@ TEST_F(Exports, PathsOutsideTheCodePageAreRefusedBeforeAnyFileIsTouched) {
     }
     EXPECT_TRUE(ReadWide(plain) == Pattern(50, 3));
     EXPECT_TRUE(ReadWide(folder + L"\\enc.bin") == encrypted);
+}
+
+// Free memory is the first thing checked: at 2 * 133120 + 16 bytes or less every call
+// gives 3, whatever else is wrong with it, and touches nothing; one byte more and each
+// call gives its own answer.
+TEST_F(Exports, LowMemoryIsReportedBeforeAnyOtherRefusal) {
+    ASSERT_EQ(936u, GetACP());
+    const std::wstring plain = folder + L"\\plain.bin", encrypted = folder + L"\\enc.bin",
+                       out = folder + L"\\out.bin";
+    WriteWide(plain, Pattern(300, 6));
+    ASSERT_EQ(0, s_encrypt(plain.c_str(), encrypted.c_str(), L"pass"));
+    const Bytes enc = ReadWide(encrypted);
+
+    struct Case {
+        const char* what;
+        HwlFunction* function;
+        std::wstring source, destination, passphrase;
+        int32_t withMemory;
+    };
+    const Case cases[] = {
+        {"encrypt onto its own source", &s_encrypt, plain, plain, L"pass", -1},
+        {"decrypt onto its own source", &s_decrypt, encrypted, encrypted, L"pass", -1},
+        {"encrypt to a path outside the code page", &s_encrypt, plain, folder + L"\\\u00e2.bin", L"pass", -1},
+        {"encrypt under a passphrase outside the code page", &s_encrypt, plain, out, L"\u0633\u0644", -1},
+        {"decrypt under another passphrase", &s_decrypt, encrypted, out, L"other", -1},
+        {"decrypt a plain file", &s_decrypt, plain, out, L"pass", 6},
+        {"encrypt", &s_encrypt, plain, out, L"pass", 0},
+        {"decrypt", &s_decrypt, encrypted, out, L"pass", 0},
+    };
+    const DWORDLONG limit = 2 * 133120 + 16;
+    for (const Case& c : cases) {
+        DeleteFileW(out.c_str());
+        {
+            ImportedMemoryStatus low(s_module, limit);
+            ASSERT_TRUE(low.active()) << "Lockwren.dll does not import GlobalMemoryStatusEx";
+            EXPECT_EQ(3, (*c.function)(c.source.c_str(), c.destination.c_str(), c.passphrase.c_str())) << c.what;
+        }
+        EXPECT_FALSE(Exists(out)) << c.what;
+        EXPECT_TRUE(ReadWide(plain) == Pattern(300, 6)) << c.what;
+        EXPECT_TRUE(ReadWide(encrypted) == enc) << c.what;
+        {
+            ImportedMemoryStatus enough(s_module, limit + 1);
+            EXPECT_EQ(c.withMemory, (*c.function)(c.source.c_str(), c.destination.c_str(), c.passphrase.c_str()))
+                << c.what;
+        }
+    }
 }

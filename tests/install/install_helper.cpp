@@ -5,15 +5,26 @@
 //                                            delete too, when asked) until RELEASE exists
 //   install_helper load DLL READY RELEASE    keeps the library DLL loaded until RELEASE exists
 //   install_helper mutex NAME READY RELEASE  holds the named mutex NAME until RELEASE exists
+//   install_helper cwd FOLDER READY RELEASE [MS]
+//                                            keeps FOLDER as its working folder until RELEASE
+//                                            exists, or for MS milliseconds
 //   install_helper list FOLDER               prints the tree: path, attributes, size, write and
 //                                            creation time
 //   install_helper folders                   prints the shell folders the install uses
-//   install_helper [anything else]           stand-in installer: waits (and while
-//                                            <temp folder>\<own file name>.wait exists), then
-//                                            writes <own file name>.ran there with its command
-//                                            line; ends with 1603 when <own file name>.fail exists
+//   install_helper start FOLDER PROGRAM [ARG...]
+//                                            starts PROGRAM with the working folder FOLDER, as
+//                                            a product starting its own update does, and ends
+//                                            with its exit status
+//   install_helper running NAME              exit status 0 while a process of the program file
+//                                            NAME (no folder, any case) runs in the prefix
+//   install_helper [anything else]           stand-in installer: writes <own file name>.started
+//                                            in <temp folder>, waits (and while
+//                                            <own file name>.wait exists there), then writes
+//                                            <own file name>.ran with its command line; ends with
+//                                            1603 when <own file name>.fail exists
 #include <windows.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -103,6 +114,22 @@ int HoldMutex(const wchar_t* name, const wchar_t* ready, const wchar_t* release)
     return 0;
 }
 
+// What a program started with FOLDER as its working folder does to it: on Windows the
+// folder cannot be renamed meanwhile.
+int HoldAsWorkingFolder(const wchar_t* folder, const wchar_t* ready, const wchar_t* release, const wchar_t* ms) {
+    if (!SetCurrentDirectoryW(folder)) return 3;
+    if (!ms) {
+        WaitForRelease(ready, release);
+    } else {
+        WriteWholeFile(ready, "held");
+        Sleep(static_cast<DWORD>(_wtoi(ms)));
+    }
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    SetCurrentDirectoryW(temp);
+    return 0;
+}
+
 unsigned long long Ticks(const FILETIME& time) {
     return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
@@ -145,17 +172,62 @@ void PrintFolders() {
     std::printf("temp=%s\n", Utf8(temp).c_str());
 }
 
+int Start(int argc, wchar_t** argv) {
+    std::wstring command = L"\"" + std::wstring(argv[3]) + L"\"";
+    for (int i = 4; i < argc; ++i) command += L" " + std::wstring(argv[i]);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, argv[2], &startup, &process))
+        return 2;
+    CloseHandle(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 2;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+
+// A snapshot handle, closed when the object goes.
+class Snapshot {
+public:
+    Snapshot() : m_handle(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)) {}
+    ~Snapshot() {
+        if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
+    }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    HANDLE get() const { return m_handle; }
+
+private:
+    HANDLE m_handle;
+};
+
+// 0: such a process runs; 1: none; 2: the processes cannot be listed.
+int Running(const wchar_t* name) {
+    Snapshot snapshot;
+    if (snapshot.get() == INVALID_HANDLE_VALUE) return 2;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
+        if (_wcsicmp(entry.szExeFile, name) == 0) return 0;
+    return 1;
+}
+
 int StandIn() {
-    // Long enough that a caller which does not wait would finish first.
-    Sleep(1500);
     wchar_t self[MAX_PATH] = {}, temp[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     GetTempPathW(MAX_PATH, temp);
     const wchar_t* name = wcsrchr(self, L'\\');
     name = name ? name + 1 : self;
     const std::wstring marker = std::wstring(temp) + name;
-    // <name>.wait keeps it running (its caller busy) until the test removes it.
-    for (int i = 0; i < 1200 && GetFileAttributesW((marker + L".wait").c_str()) != INVALID_FILE_ATTRIBUTES; ++i)
+    // The caller got this far: everything before this step is done.
+    if (!WriteWholeFile(marker + L".started", "")) return 1;
+    // Long enough that a caller which does not wait would finish first.
+    Sleep(1500);
+    // <name>.wait keeps it running (its caller busy) until the test removes it; on a
+    // busy machine that may take minutes. The test's prefix ends it at the latest.
+    for (int i = 0; i < 18000 && GetFileAttributesW((marker + L".wait").c_str()) != INVALID_FILE_ATTRIBUTES; ++i)
         Sleep(100);
     if (!WriteWholeFile(marker + L".ran", Utf8(GetCommandLineW()))) return 1;
     // <name>.fail makes it end as a failed installer does.
@@ -170,10 +242,14 @@ int wmain(int argc, wchar_t** argv) {
         return Hold(argv[2], argv[3], argv[4], argc == 6 && wcscmp(argv[5], L"delete") == 0);
     if (argc == 5 && wcscmp(argv[1], L"load") == 0) return Load(argv[2], argv[3], argv[4]);
     if (argc == 5 && wcscmp(argv[1], L"mutex") == 0) return HoldMutex(argv[2], argv[3], argv[4]);
+    if ((argc == 5 || argc == 6) && wcscmp(argv[1], L"cwd") == 0)
+        return HoldAsWorkingFolder(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
     if (argc == 3 && wcscmp(argv[1], L"list") == 0) {
         List(argv[2], L"");
         return 0;
     }
+    if (argc >= 4 && wcscmp(argv[1], L"start") == 0) return Start(argc, argv);
+    if (argc == 3 && wcscmp(argv[1], L"running") == 0) return Running(argv[2]);
     if (argc == 2 && wcscmp(argv[1], L"folders") == 0) {
         PrintFolders();
         return 0;

@@ -20,7 +20,9 @@ common_group="${unix[common_programs]}/Corvane/Kestrane"
 dotnet_key='HKLM\Software\Microsoft\NET Framework Setup\NDP\v2.0.50727'
 
 # --- Unit checks --------------------------------------------------------------------
+if part basics; then
 [ $shipped = yes ] || expect "unit checks (install_test.exe)" $wine "$test_exe"
+fi
 
 # --- Payloads and setup variants ------------------------------------------------------
 python3 - "$work/files" "$helper" "$images_tree/resources/setup/payload.zip" <<'PY'
@@ -56,6 +58,13 @@ data = bytearray(open(payload, "rb").read())
 at = data.rindex(b"PK\x01\x02")
 data[at:at + 4] = b"PK\x09\x09"
 open(f"{out}/broken_directory.zip", "wb").write(data)
+# The build's payload with an end record that counts one entry less than its directory
+# holds: a walk by the count misses the last entry.
+data = bytearray(open(payload, "rb").read())
+end = data.rindex(b"PK\x05\x06")
+for at in (end + 8, end + 10):
+    data[at:at + 2] = (int.from_bytes(data[at:at + 2], "little") - 1).to_bytes(2, "little")
+open(f"{out}/uncounted_payload.zip", "wb").write(data)
 # The build's payload and 64 MiB of zeros, which deflate packs into about 64 KB.
 with zipfile.ZipFile(payload) as src, zipfile.ZipFile(f"{out}/big_payload.zip", "w") as z:
     for info in src.infolist():
@@ -78,6 +87,7 @@ $wine "$helper" putres "$(wine_name "$work/files/setup_test.exe")" EXE 227 "$(wi
 variant setup_crc INSTALLDATA 199 "$work/files/crc_payload.zip"
 variant setup_nozip INSTALLDATA 199 "$work/files/not_a_zip.bin"
 variant setup_brokendir INSTALLDATA 199 "$work/files/broken_directory.zip"
+variant setup_uncounted INSTALLDATA 199 "$work/files/uncounted_payload.zip"
 variant setup_big INSTALLDATA 199 "$work/files/big_payload.zip"
 variant setup_badclient INSTALLDATA 199 "$work/files/bad_client_payload.zip"
 
@@ -95,8 +105,14 @@ reset() { # a state as after a new prefix, with the runtime present
     mkdir -p "$temp_dir" "${unix[programs]}" "${unix[desktop]}"
     set_dotnet /t REG_DWORD /d 1 /reg:32
 }
-run_setup() { # setup program, arguments...: sets rc and debug (the debugger output)
-    WINEDEBUG=-all,warn+seh $wine "$@" 2>"$work/wine.log"
+run_setup() { # setup program, arguments...: sets rc and debug (the debugger output); with
+    # setup_folder set (a Windows path), started by a program with that working folder
+    if [ -n "${setup_folder:-}" ]; then
+        WINEDEBUG=-all,warn+seh $wine "$helper" start "$setup_folder" "$(wine_name "$1")" "${@:2}" \
+            2>"$work/wine.log"
+    else
+        WINEDEBUG=-all,warn+seh $wine "$@" 2>"$work/wine.log"
+    fi
     rc=$?
     debug=$("${check[@]}" debug "$work/wine.log")
 }
@@ -114,17 +130,22 @@ only_files() { # folder, names...: the folder holds exactly these
     [ "$(ls -A "$1" | sort)" = "$(printf '%s\n' "${@:2}" | sort)" ]
 }
 debug_has() { grep -qF -- "$1" <<<"$debug" || { echo "    debugger output: $debug"; false; }; }
+gone() { [ "$($wine "$helper" running "$1" >/dev/null 2>&1; echo $?)" = 1 ]; }
 
+payload=$images_tree/resources/setup/payload.zip  # what the build packed into setup.exe
+icon="-"
+unzip -l "$payload" tool.ico >/dev/null 2>&1 && icon="$install_win\\tool.ico"
+
+# The scenarios run in parts side by side (install_test.basics, ...; all of them when
+# the driver is run without a part).
+if part basics; then
 # --- First install ----------------------------------------------------------------------
 reset
 run_setup "$setup" -silent
-payload=$images_tree/resources/setup/payload.zip  # what the build packed into setup.exe
 expect "first install: exit status 0" [ "$rc" = 0 ]
 expect "first install: the payload copy stays in the temporary folder" \
     cmp -s "$payload" "$temp_dir/~temp.install.data.zip"
 expect "first install: the tree, times and attributes are the payload's" tree_is "$payload"
-icon="-"
-unzip -l "$payload" tool.ico >/dev/null 2>&1 && icon="$install_win\\tool.ico"
 expect "first install: launcher, desktop and uninstall shortcuts" \
     links_ok "$group" "${unix[desktop]}" "$icon"
 expect "first install: nothing in the all-users places" \
@@ -178,7 +199,12 @@ expect "runtime missing: exit status 0" [ "$rc" = 0 ]
 expect "runtime missing: its installer written as ~dotnet2.0.exe" cmp -s "$helper" "$temp_dir/~dotnet2.0.exe"
 expect "runtime missing: its installer ran and setup waited for it" [ -f "$temp_dir/~dotnet2.0.exe.ran" ]
 expect "runtime missing: started without arguments" \
-    bash -c '! grep -q " -silent" "$1"' _ "$temp_dir/~dotnet2.0.exe.ran"
+    bash -c '[ -f "$1" ] && ! grep -q " -silent" "$1"' _ "$temp_dir/~dotnet2.0.exe.ran"
+if [ ! -f "$temp_dir/~dotnet2.0.exe.ran" ]; then
+    echo "    debugger output: $debug"
+    echo "    temporary folder: $(ls -A "$temp_dir" | tr '\n' ' ')"
+    echo "    runtime value (32-bit view): $($wine reg query "$dotnet_key" /v Install /reg:32 2>&1 | tr -d '\r' | grep Install)"
+fi
 expect "client installer: ran with -silent and was waited for" \
     grep -q -- "-silent" "$temp_dir/VantrelCenter_Client.exe.ran"
 expect "client installer: removed from the install folder afterwards" \
@@ -209,6 +235,52 @@ done
 expect "client present: its installer not run" [ ! -e "$temp_dir/VantrelCenter_Client.exe.ran" ]
 expect "client present: its installer still removed" [ ! -e "$install_dir/VantrelCenter_Client.exe" ]
 
+# --- A link where a temporary file goes ------------------------------------------------------
+# Each temporary name holds a link to a user's document: setup replaces the link and never
+# writes through it. Rows: name, how setup runs (silent, silent without the runtime, or the
+# wizard, which reads the licence package and is closed on its first page), what the name
+# holds afterwards ("-": nothing).
+temp_link_rows=(
+    "~temp.install.data.zip|silent|$images_tree/resources/setup/payload.zip"
+    "~dotnet2.0.exe|no-runtime|$helper"
+    "~temp.install.conf|wizard|-"
+)
+for row in "${temp_link_rows[@]}"; do
+    IFS='|' read -r name how after <<<"$row"
+    reset
+    mkdir -p "$work/documents"
+    head -c 3000 /dev/urandom >"$work/documents/report.doc"
+    cp "$work/documents/report.doc" "$work/report-before.doc"
+    ln -s "$work/documents/report.doc" "$temp_dir/$name"
+    case $how in
+    silent) run_setup "$setup" -silent ;;
+    no-runtime) set_dotnet none; run_setup "$work/files/setup_test.exe" -silent ;;
+    wizard)
+        $wine "$setup" >/dev/null 2>&1 &
+        started=$!
+        wizard=$(timeout 60 xdotool search --sync --onlyvisible --name '^Kestrane-安装向导$' 2>/dev/null | head -n1)
+        expect "$name a link: the wizard shows its licence" [ -n "$wizard" ]
+        if [ -n "$wizard" ]; then
+            eval "$(xdotool getwindowgeometry --shell "$wizard")"
+            xdotool mousemove $((X + 536)) $((Y + 13)) click 1
+        fi
+        wait_for 20 bash -c "! kill -0 $started 2>/dev/null" || kill "$started" 2>/dev/null
+        wait "$started" 2>/dev/null
+        rc=$? ;;
+    esac
+    expect "$name a link: setup goes on, exit status 0" [ "$rc" = 0 ]
+    expect "$name a link: the user's document keeps its bytes" \
+        cmp -s "$work/report-before.doc" "$work/documents/report.doc"
+    if [ "$after" = - ]; then
+        expect "$name a link: the name is gone afterwards, link and all" \
+            [ ! -e "$temp_dir/$name" -a ! -L "$temp_dir/$name" ]
+    else
+        expect "$name a link: a file of setup's own in its place" \
+            bash -c '[ ! -L "$2" ] && cmp -s "$1" "$2"' _ "$after" "$temp_dir/$name"
+    fi
+    rm -rf "$work/documents" "$work/report-before.doc"
+done
+
 # --- Failures ------------------------------------------------------------------------------
 reset
 run_setup "$setup" -silent
@@ -223,7 +295,7 @@ expect "temporary folder missing: the install folder as it was" cmp -s "$work/be
 rm -f "$work/held" "$work/release"
 $wine "$helper" hold "$install_win\\StartUp.exe" "$(wine_name "$work/held")" "$(wine_name "$work/release")" &
 holder=$!
-for _ in $(seq 300); do [ -e "$work/held" ] && break; sleep 0.1; done
+wait_for 120 test -e "$work/held" || fail "the helper did not start to hold StartUp.exe"
 run_setup "$setup" -silent
 touch "$work/release"
 wait "$holder"
@@ -265,6 +337,8 @@ expect "per-user desktop unusable: the failed save is reported" \
 expect "per-user desktop unusable: all-users shortcuts" \
     links_ok "$common_group" "${unix[common_desktop]}" "$icon"
 
+fi # part basics
+
 # --- Second installs over a good first install ------------------------------------------
 # Whatever makes a second install fail must leave the first as it was: the tree (names,
 # sizes, times, attributes), the shortcuts, and nothing new outside the install folder.
@@ -294,12 +368,23 @@ second() { # name, expected status (0 or 255), outcome (untouched or complete), 
     expect "second install, $name: the shortcuts" links_ok "$group" "${unix[desktop]}" "$icon"
     expect "second install, $name: nothing outside the install folder" nothing_outside
 }
+# No room: the install folder on a small volume (a tmpfs, which needs root). A volume
+# mounted at the install folder or Ostrevo is a reparse point that setup refuses, so it
+# goes over the application-data folder, with what that holds copied onto it.
+mount_small() { # size
+    rm -rf "$work/appdata-copy" && cp -a "${unix[appdata]}" "$work/appdata-copy" &&
+        mount -t tmpfs -o "size=$1" kestrane_small "${unix[appdata]}" 2>/dev/null &&
+        cp -a "$work/appdata-copy/." "${unix[appdata]}/"
+}
+umount_small() { umount "${unix[appdata]}"; }
+
+if part seconds; then
 
 first_install
 rm -f "$work/held" "$work/release"
 $wine "$helper" hold "$install_win\\StartUp.exe" "$(wine_name "$work/held")" "$(wine_name "$work/release")" &
 holder=$!
-for _ in $(seq 300); do [ -e "$work/held" ] && break; sleep 0.1; done
+wait_for 120 test -e "$work/held" || fail "the helper did not start to hold StartUp.exe"
 second "a file held open" 255 untouched "$setup"
 touch "$work/release"
 wait "$holder"
@@ -319,6 +404,12 @@ expect "second install, damaged directory: said in the debugger output" \
     debug_has "***check: the directory of"
 
 first_install
+second "a payload whose directory holds more than its end record counts" 255 untouched \
+    "$work/files/setup_uncounted.exe"
+expect "second install, directory and end record disagree: said in the debugger output" \
+    debug_has "***check: the directory of"
+
+first_install
 mkdir -p "$work/outside" && echo sentinel >"$work/outside/sentinel.txt"
 ln -s "$work/outside" "$install_dir/outside link"
 run_setup "$setup" -silent
@@ -335,15 +426,6 @@ echo "added by the user" >"$install_dir/added.txt"
 second "a user's extra file" 0 complete "$setup"
 expect "second install, a user's extra file: gone, as designed" [ ! -e "$install_dir/added.txt" ]
 
-# No room: the install folder on a small volume (a tmpfs, which needs root). A volume
-# mounted at the install folder or Ostrevo is a reparse point that setup refuses, so it
-# goes over the application-data folder, with what that holds copied onto it.
-mount_small() { # size
-    rm -rf "$work/appdata-copy" && cp -a "${unix[appdata]}" "$work/appdata-copy" &&
-        mount -t tmpfs -o "size=$1" kestrane_small "${unix[appdata]}" 2>/dev/null &&
-        cp -a "$work/appdata-copy/." "${unix[appdata]}/"
-}
-umount_small() { umount "${unix[appdata]}"; }
 reset
 if mount_small 8m; then
     run_setup "$setup" -silent
@@ -398,7 +480,8 @@ set_dotnet none
 : >"$temp_dir/~dotnet2.0.exe.wait"
 WINEDEBUG=-all $wine "$work/files/setup_test.exe" -silent &
 first=$!
-for _ in $(seq 600); do [ -e "$temp_dir/~dotnet2.0.exe" ] && break; sleep 0.1; done
+# Held there: the runtime's installer runs, so everything before it is done.
+wait_for 300 test -e "$temp_dir/~dotnet2.0.exe.started" || fail "two setups: the first did not reach its runtime step"
 listing "$work/during.txt"
 ls -A "$temp_dir" | sort >"$work/temp_during.txt"
 run_setup "$work/files/setup_test.exe" -silent
@@ -411,8 +494,9 @@ rm -f "$temp_dir/~dotnet2.0.exe.wait"
 wait "$first"
 expect "two setups: the first exits 0" [ "$?" = 0 ]
 expect "two setups: the final tree is complete" tree_is "$work/files/test_payload.zip" VantrelCenter_Client.exe
+fi # part seconds
 
-source "$here/replace_scenarios.sh"
+{ part kills || part stops || part states || part places; } && source "$here/replace_scenarios.sh"
 
 echo "install scenarios: $failed failed"
 [ "$failed" -eq 0 ]

@@ -19,14 +19,14 @@ def centred(width, height):
 
 # test, file, crop of the saved picture (None: all of it), regions allowed to differ:
 # (left, top, right, bottom, why), in the cropped picture's coordinates.
-BAR = "the bar's filled width is the time the picture was taken, not the image's"
-# The slideshow's first picture shows before its layout pass paints the window's edge;
-# the driver takes its picture as soon as the slide shows inside, which under emulation
-# comes before that pass (the edge is grey there, then the slide's own pixels).
-EDGE = "the window's 2-pixel edge is painted after the first slide shows inside"
+# The slideshow's picture control is a framed static control, and the slide is drawn over
+# it from the window's paint: whichever of the two paints comes last after the layout tick
+# (the order varies from run to run on either architecture) decides whether the frame or
+# the slide's own pixels show on the window's edge.
+EDGE = "the picture control's frame or the slide on the window's edge, by the order of two paints"
 PAIRS = [
     ("wizard_test", "wizard-page-0.png", None, []),
-    ("wizard_test", "wizard-page-1.png", None, [(27, 317, 510, 325, BAR)]),
+    ("wizard_test", "wizard-page-1.png", None, []),
     ("wizard_test", "wizard-page-2.png", None, []),
     ("wizard_test", "wizard-page-2-failed.png", None, []),
     ("uninstall_test", "confirmation.png", None, []),
@@ -35,6 +35,7 @@ PAIRS = [
     ("uninstall_test", "page2.png", None, []),
     ("uninstall_test", "running.png", None, []),
     ("uninstall_test", "refusal.png", None, []),
+    ("uninstall_test", "linked-refusal.png", None, []),
     ("uninstall_test", "page2-incomplete.png", None, []),
     ("skin_test", "msg-kind-0.png", centred(286, 148), []),
     ("skin_test", "msg-kind-1.png", centred(286, 148), []),

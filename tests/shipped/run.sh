@@ -35,8 +35,8 @@ head -c 100003 /dev/urandom >"$f/plain.bin"
 printf '产品说明：加密文件在两种构建之间交换。\n' | iconv -f utf-8 -t gbk >"$f/明文.txt"
 : >"$f/empty.bin"
 pass='口令 pass phrase'
-crypt() { # bits, encrypt|decrypt, source, destination [passphrase]
-    run "$1" crypto "$(w "${image_dir[$1]}/Lockwren.dll")" "$2" "$(w "$3")" "$(w "$4")" "${5-$pass}"
+crypt() { # bits, encrypt|decrypt, source, destination [passphrase [available memory]]
+    run "$1" crypto "$(w "${image_dir[$1]}/Lockwren.dll")" "$2" "$(w "$3")" "$(w "$4")" "${5-$pass}" ${6:+"$6"}
 }
 for bits in 32 64; do
     for name in plain.bin 明文.txt empty.bin; do
@@ -66,7 +66,20 @@ for what in "${!refusal[@]}"; do
     expect "Lockwren, $what: the same result on both ($r32 / $r64), not 0" \
         bash -c '[ "$1" = "$2" ] && [ "${1##* }" != 0 ] && [ -n "$1" ]' _ "$r32" "$r64"
 done
+# With at most 2 * 133120 + 16 bytes of memory available every call answers 3 first,
+# whatever else it would refuse.
+low_memory=266256
+cp "$f/plain.bin.enc32" "$f/kept.enc32"
+for bits in 32 64; do
+    expect "Lockwren $bits-bit, low memory and the destination the source: 3" \
+        bash -c '[ "$1" = "encrypt 3" ] && [ "$2" = "decrypt 3" ]' _ \
+        "$(crypt $bits encrypt "$f/plain.bin" "$f/plain.bin" "$pass" $low_memory)" \
+        "$(crypt $bits decrypt "$f/plain.bin.enc32" "$f/plain.bin.enc32" "$pass" $low_memory)"
+    expect "Lockwren $bits-bit, one byte more memory: the destination the source is -1 again" \
+        bash -c '[ "$1" = "encrypt -1" ]' _ "$(crypt $bits encrypt "$f/plain.bin" "$f/plain.bin" "$pass" $((low_memory + 1)))"
+done
 expect "Lockwren: the source file survived its refusals" cmp -s "$f/plain.bin" "$f/plain.bin.dec64"
+expect "Lockwren: the encrypted file survived its refusals" cmp -s "$f/kept.enc32" "$f/plain.bin.enc32"
 
 # --- Pixavon.dll -----------------------------------------------------------------------------
 for bits in 32 64; do

@@ -2,7 +2,8 @@
 // loads an image, calls only what the image exports, through pointers declared as the
 // headers declare them, and prints one line per call for the driver to compare between
 // the 32-bit and the 64-bit build:
-//   shipped_host crypto LOCKWREN.DLL encrypt|decrypt SOURCE DESTINATION PASSPHRASE
+//   shipped_host crypto LOCKWREN.DLL encrypt|decrypt SOURCE DESTINATION PASSPHRASE [AVAILABLE]
+//     (AVAILABLE: the bytes of physical memory the library is told are available)
 //   shipped_host slides PIXAVON.DLL
 //   shipped_host zip SETUP.EXE FUNCTION ARGUMENTS...   (the zip_* exports)
 //   shipped_host unzip ARCHIVE FOLDER                   (the kit's own reader, linked in)
@@ -17,10 +18,12 @@
 #include <string.h>
 #include <wchar.h>
 
+#include <memory>
 #include <string>
 
 #include "archive/Unzipper.h"
 #include "probe_call.h"
+#include "tests/common/ImportedMemoryStatus.h"
 
 namespace {
 
@@ -70,11 +73,19 @@ const void* exported(HMODULE module, const char* name) {
 
 // hwl_encrypt_file / hwl_decrypt_file: int32_t __cdecl (const wchar_t*, const wchar_t*, const wchar_t*).
 int crypto(int argc, char** argv) {
-    if (argc != 7) return 2;
+    if (argc != 7 && argc != 8) return 2;
     HMODULE dll = load(argv[2]);
     const bool encrypt = strcmp(argv[3], "encrypt") == 0;
     const void* fn = dll ? exported(dll, encrypt ? "hwl_encrypt_file" : "hwl_decrypt_file") : nullptr;
     if (!fn) return 1;
+    std::unique_ptr<ImportedMemoryStatus> memory;
+    if (argc == 8) {
+        memory.reset(new ImportedMemoryStatus(dll, _strtoui64(argv[7], nullptr, 10)));
+        if (!memory->active()) {
+            printf("the library does not import GlobalMemoryStatusEx\n");
+            return 1;
+        }
+    }
     std::wstring source = wide(argv[4]), destination = wide(argv[5]), passphrase = wide(argv[6]);
     uintptr_t args[3] = {reinterpret_cast<uintptr_t>(source.c_str()), reinterpret_cast<uintptr_t>(destination.c_str()),
                          reinterpret_cast<uintptr_t>(passphrase.c_str())};

@@ -1,6 +1,7 @@
-// Frames of an animation drawn from decoded pictures kept between frames, against the
-// same frames drawn the way every frame used to be drawn (each picture loaded and decoded
-// again for each draw): the same pixels, frame by frame. And the checks that come before
+// Frames of an animation drawn from decoded pictures kept between frames (no larger than
+// the window), against the same frames drawn the way every frame used to be drawn (each
+// picture loaded and decoded whole again and stretched at each draw): the same pixels,
+// frame by frame. And the checks that come before
 // decoding: picture sizes read from file headers, and picture names kept inside images\.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -8,6 +9,8 @@
 #include <psapi.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "SlideTestSupport.h"
 #include "slideshow/GdiplusRuntime.h"
@@ -99,26 +102,45 @@ private:
     decltype(&Gdiplus::DllExports::GdipCreateBitmapFromFile) m_fromFile = nullptr;
 };
 
-// One frame's draw, the old way: load and decode the file, draw, let it go.
+// One frame's draw, the old way: load and decode the whole file, stretch all of it to
+// the window's size, let it go.
 void DrawLoadingEachTime(const GdiplusApi* api, HDC dc, const std::wstring& path, int x) {
     DecodedPicture picture;
-    if (DecodeAsBefore().Load(api, path, &picture))
-        DrawPicture(dc, picture, x, 0, SlideView::kWidth, SlideView::kHeight);
+    if (!DecodeAsBefore().Load(api, path, &picture)) return;
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, picture.bitmap.get());
+    if (picture.alpha) {
+        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        GdiAlphaBlend(dc, x, 0, SlideView::kWidth, SlideView::kHeight, memory, 0, 0, picture.width, picture.height,
+                      blend);
+    } else {
+        SetStretchBltMode(dc, COLORONCOLOR);
+        StretchBlt(dc, x, 0, SlideView::kWidth, SlideView::kHeight, memory, 0, 0, picture.width, picture.height,
+                   SRCCOPY);
+    }
+    SelectObject(memory, old);
+    DeleteDC(memory);
 }
 
 void DrawFromCache(const GdiplusApi* api, SlideCache* cache, HDC dc, const std::wstring& path, int x) {
     const DecodedPicture* picture = cache->Get(api, path);
-    if (picture) DrawPicture(dc, *picture, x, 0, SlideView::kWidth, SlideView::kHeight);
+    if (picture) DrawPicture(dc, *picture, x, 0);
+}
+
+SlideCache SlidesCache(size_t capacity) {
+    return SlideCache(capacity, PictureUse::kStretched, SlideView::kWidth, SlideView::kHeight);
 }
 
 TEST(SlideFrames, KeptPicturesDrawTheSameFramesAsLoadingEachTime) {
     GdiplusUser gdiplus;
     ASSERT_NE(nullptr, gdiplus.api());
     // Opaque, half-transparent (blended over the frame before), stretched, missing and
-    // refused pictures; the index moves on and back during the animations, as clicks do.
-    const std::vector<std::wstring> names = {L"s1.jpg", L"tint.png", L"small.png", L"missing.png",
-                                             L"s4.png",  L"..\\images\\s3.jpg", L"s2.png"};
-    SlideCache cache(SlideView::kCachedSlides);
+    // refused pictures, and larger ones kept scaled down to the window (patterns that show
+    // any other scaling); the index moves on and back during the animations, as clicks do.
+    const std::vector<std::wstring> names = {L"s1.jpg",      L"tint.png",   L"small.png",  L"missing.png",
+                                             L"s4.png",      L"..\\images\\s3.jpg", L"s2.png", L"pattern.png",
+                                             L"wide.jpg",    L"slide.gif",  L"tint.png",   L"pattern.png"};
+    SlideCache cache = SlidesCache(SlideView::kCachedSlides);
     Frame old, kept;
     int frames = 0;
     for (int start = 1; start < static_cast<int>(names.size()); ++start) {
@@ -151,14 +173,59 @@ TEST(SlideFrames, KeptPicturesDrawTheSameFramesAsLoadingEachTime) {
             }
         }
     }
-    EXPECT_EQ(12 * 19, frames);
+    EXPECT_EQ(22 * 19, frames);
     // Not all grey: the pictures were drawn at all.
     EXPECT_FALSE(Near(kept.Pixel(325, 100), RGB(0x80, 0x80, 0x80), 2));
 }
 
+// What is kept of a picture is no larger than the window: slides scaled down to it (a
+// smaller side stays and is stretched when drawn), icons cut to it (drawn at their own
+// size, no more of them shows).
+TEST(SlideFrames, PicturesAreKeptAtTheSizeTheyAreDrawnAt) {
+    GdiplusUser gdiplus;
+    struct Case {
+        const wchar_t* name;
+        PictureUse use;
+        SIZE kept;
+        SIZE drawn;
+    };
+    const Case cases[] = {{L"camera.jpg", PictureUse::kStretched, {650, 380}, {650, 380}},
+                          {L"pattern.png", PictureUse::kStretched, {650, 380}, {650, 380}},
+                          {L"wide.jpg", PictureUse::kStretched, {650, 200}, {650, 380}},
+                          {L"small.png", PictureUse::kStretched, {65, 38}, {650, 380}},
+                          {L"pattern.png", PictureUse::kOwnSize, {650, 380}, {650, 380}},
+                          {L"wide.jpg", PictureUse::kOwnSize, {650, 200}, {650, 200}},
+                          {L"small.png", PictureUse::kOwnSize, {65, 38}, {65, 38}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)) + (c.use == PictureUse::kOwnSize ? " own size" : ""));
+        DecodedPicture picture;
+        ASSERT_TRUE(LoadPicture(gdiplus.api(), PicturePath(c.name), c.use, SlideView::kWidth, SlideView::kHeight,
+                                &picture));
+        BITMAP bitmap = {};
+        ASSERT_NE(0, GetObjectW(picture.bitmap.get(), sizeof bitmap, &bitmap));
+        EXPECT_EQ(c.kept.cx, bitmap.bmWidth);
+        EXPECT_EQ(c.kept.cy, bitmap.bmHeight);
+        EXPECT_EQ(c.drawn.cx, picture.drawWidth);
+        EXPECT_EQ(c.drawn.cy, picture.drawHeight);
+    }
+    // Drawn at its own size, the part that shows is the picture's top-left, pixel for pixel.
+    DecodedPicture own, whole;
+    ASSERT_TRUE(LoadPicture(gdiplus.api(), PicturePath(L"pattern.png"), PictureUse::kOwnSize, SlideView::kWidth,
+                            SlideView::kHeight, &own));
+    ASSERT_TRUE(DecodeAsBefore().Load(gdiplus.api(), PicturePath(L"pattern.png"), &whole));
+    Frame kept, before;
+    DrawPicture(kept.dc(), own, 0, 0);
+    HDC memory = CreateCompatibleDC(before.dc());
+    HGDIOBJ old = SelectObject(memory, whole.bitmap.get());
+    BitBlt(before.dc(), 0, 0, whole.width, whole.height, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    EXPECT_TRUE(kept.SameAs(before));
+}
+
 TEST(SlideFrames, CacheKeepsOnlyItsCapacity) {
     GdiplusUser gdiplus;
-    SlideCache cache(2);
+    SlideCache cache = SlidesCache(2);
     const DecodedPicture* first = cache.Get(gdiplus.api(), PicturePath(L"s1.jpg"));
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(first, cache.Get(gdiplus.api(), PicturePath(L"s1.jpg"))) << "decoded again";
@@ -215,6 +282,64 @@ std::string Bmp(int headerSize, int32_t w, int32_t h) {
     return b + std::string(40, '\0');
 }
 
+std::string Gif(int w, int h) {
+    std::string b = "GIF89a";
+    for (int v : {w, h}) {
+        b += static_cast<char>(v & 0xFF);
+        b += static_cast<char>(v >> 8);
+    }
+    return b + std::string(20, '\0');
+}
+
+// A TIFF whose first directory gives the width and height as SHORT (3) or LONG (4)
+// values, in either byte order, after an entry of another tag.
+std::string Tiff(bool little, uint16_t type, uint32_t w, uint32_t h) {
+    std::string b = little ? "II" : "MM";
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            const int shift = little ? 8 * i : 8 * (bytes - 1 - i);
+            b += static_cast<char>((v >> shift) & 0xFF);
+        }
+    };
+    put(42, 2);
+    put(8, 4);  // the first directory follows
+    put(3, 2);  // entries
+    auto entry = [&](uint16_t tag, uint32_t value) {
+        put(tag, 2);
+        put(type, 2);
+        put(1, 4);
+        if (type == 3) {
+            put(value, 2);
+            put(0, 2);
+        } else {
+            put(value, 4);
+        }
+    };
+    entry(254, 0);  // NewSubfileType
+    entry(256, w);
+    entry(257, h);
+    put(0, 4);
+    return b;
+}
+
+// An icon directory; a size of 0 in an entry means 256. png: the first entry's image is
+// a PNG of pngW x pngH.
+std::string Ico(std::vector<std::pair<int, int>> sizes, uint32_t pngW = 0, uint32_t pngH = 0) {
+    std::string b("\0\0\x01\0", 4);
+    b += static_cast<char>(sizes.size());
+    b += '\0';
+    const std::string image = pngW ? Png(pngW, pngH) : std::string(40, '\0');
+    const uint32_t at = 6 + 16 * static_cast<uint32_t>(sizes.size());
+    for (const auto& size : sizes) {
+        b += static_cast<char>(size.first);
+        b += static_cast<char>(size.second);
+        b += std::string(6, '\0');
+        for (uint32_t v : {static_cast<uint32_t>(image.size()), at})
+            for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+    return b + image;
+}
+
 const std::string kApp0("\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 18);
 
 class HeaderTable : public testing::TestWithParam<HeaderCase> {};
@@ -246,19 +371,33 @@ INSTANTIATE_TEST_SUITE_P(
                     HeaderCase{"bmp_top_down", Bmp(40, 650, -380), true, 650, 380},
                     HeaderCase{"bmp_core_header", Bmp(12, 300, 200), true, 300, 200},
                     HeaderCase{"bmp_negative_width", Bmp(40, -5, 5), false, 0, 0},
-                    HeaderCase{"gif_not_taken", std::string("GIF89a\x10\0\x10\0", 10) + std::string(20, '\0'), false, 0, 0},
+                    HeaderCase{"jpeg_stray_byte_between_markers",
+                               Jpeg(kApp0 + std::string("\0", 1), '\xC0', 6000, 4000), true, 6000, 4000},
+                    HeaderCase{"jpeg_stray_bytes_before_tables",
+                               Jpeg(std::string("\x12\x34\xFF\xC4\0\x04\0\0\x00", 9), '\xC1', 8, 9), true, 8, 9},
+                    HeaderCase{"gif87", "GIF87a" + Gif(300, 200).substr(6), true, 300, 200},
+                    HeaderCase{"gif89", Gif(65535, 2), true, 65535, 2},
+                    HeaderCase{"gif_cut", Gif(300, 200).substr(0, 9), false, 0, 0},
+                    HeaderCase{"tiff_little_short", Tiff(true, 3, 650, 380), true, 650, 380},
+                    HeaderCase{"tiff_big_long", Tiff(false, 4, 8660, 5774), true, 8660, 5774},
+                    HeaderCase{"tiff_little_long", Tiff(true, 4, 70000, 3), true, 70000, 3},
+                    HeaderCase{"tiff_directory_past_the_end", Tiff(true, 3, 650, 380).substr(0, 20), false, 0, 0},
+                    HeaderCase{"ico_largest_entry", Ico({{16, 16}, {48, 32}, {32, 48}}), true, 48, 48},
+                    HeaderCase{"ico_zero_is_256", Ico({{0, 0}, {16, 16}}), true, 256, 256},
+                    HeaderCase{"ico_png_inside", Ico({{0, 0}}, 1024, 1024), true, 1024, 1024},
+                    HeaderCase{"ico_no_entries", Ico({}), false, 0, 0},
                     HeaderCase{"text", "not a picture at all", false, 0, 0},
                     HeaderCase{"empty", "", false, 0, 0}),
     [](const testing::TestParamInfo<HeaderCase>& param) { return std::string(param.param.name); });
 
 TEST(PictureLimits, SizesAllowed) {
-    EXPECT_TRUE(PictureSizeAllowed(PictureSize{650, 380}));
-    EXPECT_TRUE(PictureSizeAllowed(PictureSize{4096, 4096}));
-    EXPECT_TRUE(PictureSizeAllowed(PictureSize{16384, 1024}));
-    EXPECT_FALSE(PictureSizeAllowed(PictureSize{16385, 1}));
-    EXPECT_FALSE(PictureSizeAllowed(PictureSize{4097, 4096}));
-    EXPECT_FALSE(PictureSizeAllowed(PictureSize{65535, 65535}));
-    EXPECT_FALSE(PictureSizeAllowed(PictureSize{0, 380}));
+    // A camera's pictures: 24 and 50 megapixels.
+    for (PictureSize size : {PictureSize{650, 380}, PictureSize{6000, 4000}, PictureSize{8660, 5774},
+                             PictureSize{8192, 8192}, PictureSize{65535, 1024}})
+        EXPECT_TRUE(PictureSizeAllowed(size)) << size.width << " x " << size.height;
+    for (PictureSize size : {PictureSize{65536, 1}, PictureSize{8193, 8192}, PictureSize{65535, 65535},
+                             PictureSize{0, 380}, PictureSize{650, 0}})
+        EXPECT_FALSE(PictureSizeAllowed(size)) << size.width << " x " << size.height;
 }
 
 // A PNG that claims 65535 x 65535 pixels (16 GB as a bitmap) in a file of a few bytes is
@@ -271,20 +410,23 @@ TEST(PictureLimits, HugePictureIsRefusedBeforeDecoding) {
     PROCESS_MEMORY_COUNTERS before = {}, after = {};
     GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
     DecodedPicture picture;
-    EXPECT_FALSE(LoadPicture(gdiplus.api(), path, &picture));
+    EXPECT_FALSE(LoadPicture(gdiplus.api(), path, PictureUse::kStretched, 650, 380, &picture));
     GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
     EXPECT_LT(after.PeakPagefileUsage, before.PeakPagefileUsage + 32 * 1024 * 1024);
     // A picture within the limits still loads.
-    EXPECT_TRUE(LoadPicture(gdiplus.api(), PicturePath(L"s2.png"), &picture));
+    EXPECT_TRUE(LoadPicture(gdiplus.api(), PicturePath(L"s2.png"), PictureUse::kStretched, 650, 380, &picture));
     EXPECT_EQ(650, picture.width);
 }
 
 TEST(PictureNames, StayInsideTheImagesFolder) {
-    for (const wchar_t* name : {L"a.jpg", L"sub\\a.jpg", L"sub/a.jpg", L"..a.jpg", L"a..jpg", L"a\\..b\\c.png"})
+    // A separator at the start follows the one after images\ and changes nothing.
+    for (const wchar_t* name : {L"a.jpg", L"sub\\a.jpg", L"sub/a.jpg", L"..a.jpg", L"a..jpg", L"a\\..b\\c.png",
+                                L"\\x.png", L"/x.png", L"\\sub\\x.png", L"/sub/x.png"})
         EXPECT_TRUE(PictureNameAllowed(name)) << testing::PrintToString(std::wstring(name));
     for (const wchar_t* name : {L"", L"..\\..\\outside\\x.png", L"../x.png", L"sub\\..\\..\\x.png", L"sub\\..",
-                                L"C:\\x.png", L"\\x.png", L"/x.png", L"\\\\server\\share\\x.png", L"x.png:stream",
-                                L". .\\x.png", L".. \\x.png", L"...\\x.png"})
+                                L"C:\\x.png", L"C:x.png", L"\\\\server\\share\\x.png", L"//server/share/x.png",
+                                L"\\/server\\share\\x.png", L"\\\\?\\C:\\x.png", L"\\\\.\\pipe\\x", L"x.png:stream",
+                                L". .\\x.png", L".. \\x.png", L"...\\x.png", L"\\..\\x.png"})
         EXPECT_FALSE(PictureNameAllowed(name)) << testing::PrintToString(std::wstring(name));
     EXPECT_EQ(L"", PicturePath(L"..\\images\\s1.jpg"));
 }

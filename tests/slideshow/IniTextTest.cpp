@@ -1,8 +1,13 @@
 // The settings reader against the profile API itself: each file of the table is written
-// to disk and read both by GetPrivateProfileStringW / GetPrivateProfileIntW and from
-// memory, for the names the slideshow asks for and their near misses.
+// to disk and read both by the profile API and from memory, for the names the slideshow
+// asks for and their near misses. Text values as the slideshow takes them: by
+// GetPrivateProfileStringA into a buffer of bytes, turned into wide text with the calling
+// thread's code page, on threads whose code page is not the system's; and the wide
+// reading (GetPrivateProfileStringW / GetPrivateProfileIntW) the numbers follow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "SlideTestSupport.h"
@@ -27,6 +32,14 @@ std::string Utf16(const std::wstring& text, bool bigEndian) {
 }
 
 const std::string kX(600000, 'x');
+
+std::string Repeated(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+const std::string kGbk300000 = Repeated("\xBB\xC3", 300000);  // 幻
 
 // A literal with the NUL characters inside it.
 template <size_t N>
@@ -68,6 +81,72 @@ TEST_P(IniOracle, ReadsAsTheProfileApi) {
                           ini.GetInt(section, key, fallback));
             }
         }
+    }
+}
+
+// What the slideshow makes of the narrow profile API's text: the bytes up to the first
+// NUL, in the calling thread's code page.
+std::wstring ThreadText(const char* narrow) {
+    const int bytes = static_cast<int>(std::strlen(narrow));
+    const int length = MultiByteToWideChar(CP_THREAD_ACP, 0, narrow, bytes, nullptr, 0);
+    if (length <= 0) return std::wstring();
+    std::wstring text(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_THREAD_ACP, 0, narrow, bytes, &text[0], length);
+    return text;
+}
+
+std::wstring Wide(const char* ascii) { return std::wstring(ascii, ascii + std::strlen(ascii)); }
+
+// The reader as the slideshow's settings take a text value.
+std::wstring ReaderText(const IniText& ini, const char* section, const char* key, const char* fallback,
+                        size_t length) {
+    return ini.GetText(Wide(section).c_str(), Wide(key).c_str(), fallback, length);
+}
+
+// Long values are not printed whole: their lengths and where they part.
+testing::AssertionResult SameText(const std::wstring& expected, const std::wstring& actual) {
+    if (expected == actual) return testing::AssertionSuccess();
+    size_t i = 0;
+    while (i < expected.size() && i < actual.size() && expected[i] == actual[i]) ++i;
+    return testing::AssertionFailure() << "expected " << expected.size() << " characters, got " << actual.size()
+                                       << "; they part at " << i << ": "
+                                       << testing::PrintToString(expected.substr(i, 8)) << " against "
+                                       << testing::PrintToString(actual.substr(i, 8));
+}
+
+TEST_P(IniOracle, ReadsAsTheNarrowProfileApiInTheThreadsCodePage) {
+    const IniCase& c = GetParam();
+    const std::string folder = FreshFolder("ini");
+    const std::string path = folder + "\\" + c.name + ".ini";
+    WriteBytes(path, c.bytes);
+    const IniText ini(c.bytes.data(), c.bytes.size());
+    const char* const sections[] = {"Images", "images", " Images\t", "Other"};
+    const char* const keys[] = {"switchTime", "switchImages", "buttonPosition", " switchImages ", "[Images"};
+    const char* const defaults[] = {"", "dflt  ", "\"q\""};
+    // Japanese (932) and English (1252) threads on this Chinese (936) system, and one of
+    // the system's own.
+    const LCID locales[] = {MAKELCID(MAKELANGID(LANG_JAPANESE, SUBLANG_JAPANESE_JAPAN), SORT_DEFAULT),
+                            MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT),
+                            MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT)};
+    ASSERT_EQ(936u, GetACP());
+    for (LCID locale : locales) {
+        OnThreadWithLocale(locale, [&] {
+            std::vector<char> buffer(512000);
+            for (const char* section : sections) {
+                for (const char* key : keys) {
+                    SCOPED_TRACE(std::string(section) + " " + key + " locale " + std::to_string(locale));
+                    for (DWORD length : {512000u, 30u, 6u, 2u}) {
+                        for (const char* fallback : defaults) {
+                            std::fill(buffer.begin(), buffer.begin() + length, '\0');
+                            GetPrivateProfileStringA(section, key, fallback, buffer.data(), length, path.c_str());
+                            const std::wstring expected = ThreadText(buffer.data());
+                            EXPECT_TRUE(SameText(expected, ReaderText(ini, section, key, fallback, length)))
+                                << "buffer " << length << ", default " << fallback;
+                        }
+                    }
+                }
+            }
+        });
     }
 }
 
@@ -130,7 +209,10 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"quoted_value_filling_the_buffer", "[Images]\r\nswitchImages=\"" + std::string(511998, 'x') + "\"\r\n"},
         IniCase{"quoted_value_one_past_the_buffer",
                 "[Images]\r\nswitchImages=\"" + std::string(511999, 'x') + "\"\r\n"},
-        IniCase{"quoted_value_past_the_buffer", "[Images]\r\nswitchImages='" + kX + "'\r\n"}),
+        IniCase{"quoted_value_past_the_buffer", "[Images]\r\nswitchImages='" + kX + "'\r\n"},
+        IniCase{"double_bytes_past_the_buffer", "[Images]\r\nswitchImages=" + kGbk300000 + "\r\n"},
+        IniCase{"double_bytes_after_one_byte_past_the_buffer", "[Images]\r\nswitchImages=x" + kGbk300000 + "\r\n"},
+        IniCase{"quoted_double_bytes_past_the_buffer", "[Images]\r\nswitchImages=\"" + kGbk300000 + "\"\r\n"}),
     [](const testing::TestParamInfo<IniCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

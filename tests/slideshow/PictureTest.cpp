@@ -117,6 +117,30 @@ private:
     std::thread m_thread;
 };
 
+// What the platform's decoder shows is shown: GIF, TIFF and ICO besides PNG, JPEG and BMP,
+// a camera's 6000 x 4000 JPEG, and a JPEG with a stray byte between two markers, each
+// without a failure box. Names that begin with a separator stay inside images\.
+TEST(SlidePictures, PicturesThePlatformDecodesAreShown) {
+    struct Slide {
+        const char* name;
+        COLORREF colour;
+    };
+    const Slide slides[] = {{"slide.gif", kYellow}, {"slide.tif", kBlue},   {"slide.ico", kGreen},
+                            {"camera.jpg", kRed},   {"stray.jpg", kRed},    {"\\s2.png", kGreen},
+                            {"/s3.jpg", kBlue}};
+    BoxCloser closer;
+    for (const Slide& slide : slides) {
+        SCOPED_TRACE(slide.name);
+        SlideshowHost host;
+        ASSERT_TRUE(host.Show(SettingsText(60, slide.name)));
+        PumpWhile([&] { return !Near(host.Pixel(325, 190), slide.colour, 6); }, 3000);
+        for (POINT p : {POINT{2, 2}, POINT{325, 190}, POINT{647, 377}})
+            EXPECT_TRUE(ColourIs(host.Pixel(p.x, p.y), slide.colour, 6)) << p.x << "," << p.y;
+    }
+    PumpFor(200);
+    EXPECT_EQ(0, closer.own() + closer.workers()) << "failure boxes";
+}
+
 TEST(SlidePictures, MissingPictureShowsTheBoxAndNothingBreaks) {
     BoxCloser closer;  // outlives the host, whose end may paint once more
     SlideshowHost host;

@@ -107,6 +107,46 @@ TEST(Settings, ValueIsCutAtTheBuffer) {
     EXPECT_EQ(511999u, settings.images[0].size());
 }
 
+// The buffer holds 512000 bytes of the settings text: 300,000 characters of two bytes each
+// are cut after 255,999 of them (a character that does not fit whole is left out).
+TEST(Settings, ValueIsCutAtTheBuffersBytes) {
+    const std::string folder = FreshFolder("settings");
+    std::string names;
+    for (int i = 0; i < 300000; ++i) names += "\xBB\xC3";  // 幻
+    WriteEncryptedSettings(folder, SettingsText(3, names), kPassphrase);
+    const SlideSettings settings = ReadSlideSettings(folder, kPassphrase);
+    ASSERT_EQ(1u, settings.images.size());
+    EXPECT_EQ(255999u, settings.images[0].size());
+    EXPECT_EQ(std::wstring::npos, settings.images[0].find_first_not_of(L'幻'));
+}
+
+// A host may give its thread a locale other than the system's: the names are read in the
+// code page of the thread that reads them.
+TEST(Settings, NamesAreReadInTheCallingThreadsCodePage) {
+    ASSERT_EQ(936u, GetACP());
+    struct Case {
+        LCID locale;
+        std::string names;
+        std::vector<std::wstring> images;
+    };
+    const Case cases[] = {
+        // Shift-JIS (932): "スライド.jpg|絵.png".
+        {MAKELCID(MAKELANGID(LANG_JAPANESE, SUBLANG_JAPANESE_JAPAN), SORT_DEFAULT),
+         "\x83\x58\x83\x89\x83\x43\x83\x68.jpg|\x8A\x47.png", {L"スライド.jpg", L"絵.png"}},
+        // Windows-1252: "Àétés.jpg".
+        {MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT), "\xC0\xE9t\xE9s.jpg", {L"Àétés.jpg"}},
+        // The system's own (936), for the other two to differ from.
+        {MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT), "\xBB\xC3.jpg", {L"幻.jpg"}},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = FreshFolder("settings");
+        WriteEncryptedSettings(folder, SettingsText(3, c.names), kPassphrase);
+        SlideSettings settings;
+        OnThreadWithLocale(c.locale, [&] { settings = ReadSlideSettings(folder, kPassphrase); });
+        EXPECT_EQ(c.images, settings.images) << std::hex << c.locale;
+    }
+}
+
 TEST(Settings, LeftoverTemporaryFileIsNeverRead) {
     // An earlier run died between decrypting and deleting: its plain settings are there,
     // but the encrypted file is gone (or cannot be decrypted).

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SkinTestSupport.h"
@@ -20,6 +21,17 @@ std::vector<std::string> FolderNames(const std::string& folder);
 void WriteBytes(const std::string& path, const std::string& bytes);
 // Writes text (bytes in the ANSI code page) as folder\sys_window.ini, encrypted.
 void WriteEncryptedSettings(const std::string& folder, const std::string& text, const char* passphrase);
+
+// Runs f on a thread of its own whose locale (and so its ANSI code page) is locale, as a
+// host may set one on its user-interface thread.
+template <typename F>
+void OnThreadWithLocale(LCID locale, F f) {
+    std::thread thread([&] {
+        SetThreadLocale(locale);
+        f();
+    });
+    thread.join();
+}
 
 // The settings text for a list of pictures.
 std::string SettingsText(int switchTime, const std::string& images, const std::string& button = "");

@@ -126,27 +126,16 @@ else
   id=$(find_window)
   eval "$(xdotool getwindowgeometry --shell "$id")"
   shot=$work/demo-slides.png
-  # The first slide as drawn by the art script, on the screen where the window is.
-  if ! wait_for 20 bash -c "xwd -root -silent | convert xwd:- '$shot' && $python - '$shot' '$demo/images/1.jpg' $X $Y <<'PY'
-import sys
-from PIL import Image
-shot = Image.open(sys.argv[1]).convert('RGB')
-slide = Image.open(sys.argv[2]).convert('RGB')
-x, y = int(sys.argv[3]), int(sys.argv[4])
-worst = 0
-for py in range(50, 370, 16):
-    for px in range(60, 590, 16):
-        a, b = shot.getpixel((x + px, y + py)), slide.getpixel((px, py))
-        worst = max(worst, max(abs(a[i] - b[i]) for i in range(3)))
-sys.exit(0 if worst <= 12 else 1)
-PY"; then
-    fail "the launcher's window does not show the first demo slide"
+  # The first slide as drawn by the art script, at rest: the twins' pictures are compared.
+  if ! $python "$(dirname "$0")/first_slide.py" "$shot" "$demo/images/1.jpg" "$X" "$Y" 20; then
+    fail "the launcher's window does not show the first demo slide at rest (saved $shot)"
   else
     echo "ok: the launcher shows the first demo slide (saved $shot)"
   fi
-  # The close icon (the template's control 5002 near the top right corner).
-  xdotool mousemove $((X + 629)) $((Y + 19)) sleep 0.2 mousemove $((X + 630)) $((Y + 19)) sleep 0.2 click 1
-  wait_for 15 test -s "$status" || fail "the launcher did not end when the slideshow was closed"
+  # The close icon (the template's control 5002 near the top right corner); clicked again
+  # while the launcher is still there.
+  closed() { xdotool mousemove $((X + 630)) $((Y + 19)) click 1; wait_for 3 test -s "$status"; }
+  wait_for 30 closed || fail "the launcher did not end when the slideshow was closed"
   [ -s "$status" ] && { [ "$(cat "$status")" = 0 ] || fail "the launcher ended with $(cat "$status")"; }
 fi
 

@@ -9,7 +9,7 @@
 # held open, the window minimised while the removal ends, a program file that is
 # read-only and still in use when "完成" is pressed, and an application-data folder
 # whose name the command interpreter would expand.
-# Screenshots of the confirmation and both pages are saved in the work folder.
+# Screenshots of the boxes and both pages are saved in the work folder.
 set -uo pipefail
 test_exe=$1 work=$2
 top=$KESTRANE_SOURCE_DIR
@@ -78,6 +78,9 @@ start() { # Windows path of the program to run: in the background, exit status i
     ( $wine "$1" >/dev/null 2>&1; echo $? >"$status_file" ) &
 }
 ended() { [ -s "$status_file" ]; }
+# The command interpreter that deletes the program file is started before the uninstaller
+# ends: once it has ended too, what it would delete is gone or stays for good.
+no_interpreter() { [ "$($wine "$helper" running cmd.exe >/dev/null 2>&1; echo $?)" = 1 ]; }
 status_is() { wait_for 20 ended && [ "$(cat "$status_file")" = "$1" ]; }
 
 # The skinned message box of a kind: notice, error or question, told apart by the
@@ -132,11 +135,14 @@ listing() { # file: every path of the prefix and HOME, with size and time for fi
         \( -type d -printf '%p|d\n' \) -o -printf '%p|%y|%s|%T@\n' | sort >"$1"
 }
 registry() { # file: both hives as reg exports them, without Wine's own volatile
-    # settings (it keeps the mouse parameters it saw in "Temporary System Parameters")
+    # settings (it keeps the mouse parameters it saw in "Temporary System Parameters",
+    # and records each desktop's display under Control\Video when the desktop starts,
+    # which on a busy machine may come after the first export)
     $wine reg export HKCU "$1.cu" /y >/dev/null 2>&1
     $wine reg export HKLM "$1.lm" /y >/dev/null 2>&1
     cat "$1.cu" "$1.lm" | iconv -f utf-16 -t utf-8 |
-        awk '/^\[/ { skip = index($0, "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters") == 1 }
+        awk '/^\[/ { skip = index($0, "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters") == 1 ||
+                             index($0, "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Video\\{") == 1 }
              !skip' >"$1"
     rm -f "$1.cu" "$1.lm"
 }
@@ -196,8 +202,7 @@ if await_message; then
     expect "'确定': the main window on page 1 first" [ $seen_first = yes ]
     expect "then page 2" on_page 2
     main=$(window "Kestrane卸载向导")
-    sleep 0.3  # the last repaint of the finish page
-    shot "$main" "$work/page2.png"
+    settled_picture "$work/page2.png" shot "$main" || fail "page2.png: the window did not settle"
     expect "product links and group gone, Corvane stays" \
         [ ! -e "$group" -a -d "${unix[programs]}/Corvane" -a ! -e "${unix[desktop]}/Kestrane.lnk" ]
     expect "both Startup links gone" \
@@ -269,8 +274,18 @@ wait "$holder"
 $wine "$install_win\\StartUp.exe" >/dev/null 2>&1 &
 launcher=$!  # the launcher's own process: wine runs the program in it
 expect "the launcher holds OnlyRun while it runs" wait_for 30 $wine "$marker" held OnlyRun
-sleep 2  # the slideshow has written what it writes
+# The slideshow shown: it has read (and tidied) its settings by then.
+slideshow_shown() {
+    local id
+    for id in $(xdotool search --onlyvisible --classname startup.exe 2>/dev/null); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Width: 650' && xwininfo -id "$id" | grep -q 'Height: 380' && return 0
+    done
+    return 1
+}
+expect "the launcher shows its slideshow" wait_for 60 slideshow_shown
 listing "$work/launched.txt"
+listing_again() { listing "$work/now.txt"; cmp -s "$work/launched.txt" "$work/now.txt" || { cp "$work/now.txt" "$work/launched.txt"; false; }; }
+wait_for 30 listing_again || fail "the launcher kept changing the prefix"
 start "$install_win\\uninstall.exe"
 if await_message; then
     answer_ok
@@ -307,7 +322,7 @@ if await_message; then
     fi
     click "$first_main" 536 13  # its close button
     expect "first uninstaller closed on its finish page: it ends" wait_for 20 test -s "$first_status"
-    sleep 2
+    expect "closed without '完成': no interpreter left running" wait_for 60 no_interpreter
     expect "closed without '完成': the program file stays" test -f "$install_dir/uninstall.exe"
 else
     fail "first uninstaller: no confirmation box"
@@ -353,6 +368,7 @@ start "$install_win\\uninstall.exe"
 if await_message; then
     answer_ok
     if await_message error; then
+        shot "$message_id" "$work/linked-refusal.png"
         answer_single_ok
         expect "install folder a link: refuses, then ends" wait_for 20 ended
     else
@@ -377,8 +393,7 @@ if await_message; then
     answer_ok
     wait_for 60 on_page 2 || { fail "held file: no finish page"; shot "" "$work/failed-held.png"; }
     main=$(window "Kestrane卸载向导")
-    sleep 0.3
-    shot "$main" "$work/page2-incomplete.png"
+    settled_picture "$work/page2-incomplete.png" shot "$main" || fail "page2-incomplete.png: the window did not settle"
     expect "held file: it and its folder chain stay, the rest goes" \
         only_left "$install_dir" uninstall.exe client
     expect "held file: still in place" test -f "$install_dir/client/2.1.19/Lockwren.dll"
@@ -395,7 +410,7 @@ sys.exit(0 if list(done.crop(box).getdata()) != list(partial.crop(box).getdata()
 PY
     click "$main" 490 366  # "完成"
     expect "held file: '完成' ends the process" status_is 0
-    sleep 3
+    expect "held file: no interpreter left running" wait_for 60 no_interpreter
     expect "held file: the program file stays for the next run" test -f "$install_dir/uninstall.exe"
 else
     fail "held file: no confirmation box"
@@ -415,6 +430,30 @@ else
     fail "second run: no confirmation box"
 fi
 
+# --- What a setup cut short left beside the install folder -----------------------------------
+# A setup killed while unpacking leaves its new folder, marked as setup's own: the
+# uninstaller removes it with the install. A user's folder and file of setup's names stay.
+install
+$wine "$bin/test-bin/install_faults.exe" "$(wine_name "$setup")" 2 10 kill >/dev/null 2>&1
+expect "setup killed while unpacking: its new folder is there, marked" \
+    test -f "$install_dir.~new/~kestrane.setup"
+mkdir -p "$install_dir.~old" && echo "the user's own" >"$install_dir.~old/own.txt"
+echo "the user's file" >"$install_dir.~new2"
+start "$install_win\\uninstall.exe"
+if await_message; then
+    answer_ok
+    wait_for 60 on_page 2 || fail "leftovers: no finish page"
+    click "$(window "Kestrane卸载向导")" 490 366
+    expect "leftovers: ends" status_is 0
+    expect "leftovers: setup's new folder removed" [ ! -e "$install_dir.~new" ]
+    expect "leftovers: the user's folder and file of setup's names stay" \
+        [ "$(cat "$install_dir.~old/own.txt")" = "the user's own" -a "$(cat "$install_dir.~new2")" = "the user's file" ]
+    expect "leftovers: the install folder emptied" wait_for 15 only_left "$install_dir"
+else
+    fail "leftovers: no confirmation box"
+fi
+rm -rf "$install_dir.~old" "$install_dir.~new2"
+
 # --- Minimised while the removal ends ------------------------------------------------------------------
 # The finish page is laid out while the client rectangle is empty; "完成" must still be
 # where it belongs after the window is restored.
@@ -425,21 +464,29 @@ iconic() { $wine "$marker" iconic; }
 start "$install_win\\uninstall.exe"
 if await_message; then
     # Minimised the moment it shows, before the removal can end.
-    ( $wine "$marker" minimise >/dev/null 2>&1 ) &
+    rm -f "$work/files/minimiser-ready"
+    # It says whether the data folder was still there when the window was minimised.
+    ( $wine "$marker" minimise "$(wine_name "$work/files/minimiser-ready")" "$install_win\\data" \
+        >/dev/null 2>&1 ) &
     minimiser=$!
+    # Watching before the answer: a slow start would otherwise miss the whole removal.
+    wait_for 60 test -e "$work/files/minimiser-ready" || fail "minimised: the minimiser did not start"
     answer_ok
     wait "$minimiser"
-    if wait_for 10 iconic && [ -d "$install_dir/data" ]; then
+    minimised=$?
+    if [ $minimised = 0 ] && wait_for 10 iconic; then
         wait_for 120 only_left "$install_dir" uninstall.exe || fail "minimised: the removal did not end"
         sleep 1  # the last pacing steps and the finish page, laid out while minimised
         $wine "$marker" restore
         expect "minimised: restored on the finish page" wait_for 20 on_page 2
-        sleep 0.3
-        click "$(window "Kestrane卸载向导")" 490 366  # "完成"
-        expect "minimised: '完成' is at its place after restoring, and ends the process" status_is 0
+        # "完成", pressed again while the window is there: a click before the restored
+        # window takes input is lost, one at the wrong place never ends it.
+        press_finish() { ended || { click "$(window "Kestrane卸载向导")" 490 366; wait_for 2 ended; }; }
+        finished() { wait_for 20 press_finish && status_is 0; }
+        expect "minimised: '完成' is at its place after restoring, and ends the process" finished
         expect "minimised: the program file goes" wait_for 15 test ! -e "$install_dir/uninstall.exe"
     else
-        fail "minimised: the window was not minimised before the removal ended"
+        fail "minimised: the window was not minimised before the removal ended (minimiser status $minimised)"
     fi
 else
     fail "minimised: no confirmation box"
@@ -493,7 +540,7 @@ if [ -f "$percent_unix" ]; then
     if await_message && answer_ok && wait_for 60 on_page 2; then
         click "$(window "Kestrane卸载向导")" 490 366  # "完成"
         expect "'%': '完成' ends the process" status_is 0
-        sleep 10  # the interpreter would have run by now
+        expect "'%': no interpreter left running" wait_for 60 no_interpreter
         expect "'%': the decoy at the expanded path is untouched" test -f "$decoy"
         expect "'%': its own file stays, as with a path too long for the command" test -f "$percent_unix"
     else

@@ -3,8 +3,10 @@
 //                                          holds it until the file RELEASE exists
 //   uninstall_helper held NAME             exit 0 while a mutex of that name exists
 //   uninstall_helper iconic                exit 0 while the uninstaller's window is minimised
-//   uninstall_helper minimise              waits for the uninstaller's window to show, then
-//                                          minimises it at once, as its button 1000 does
+//   uninstall_helper minimise [READY WATCH] waits for the uninstaller's window to show, then
+//                                          minimises it at once, as its button 1000 does;
+//                                          writes READY once it is watching, and exits 5
+//                                          if WATCH was gone when the window was minimised
 //   uninstall_helper restore               restores it as the task bar does
 //   uninstall_helper short PATH            prints the short form of PATH (UTF-8)
 //   uninstall_helper expand TEXT           prints TEXT with %NAME% expanded, as the
@@ -68,10 +70,25 @@ int wmain(int argc, wchar_t** argv) {
         HWND window = FindWindowW(nullptr, kWindowTitle);
         return window && IsIconic(window) ? 0 : 1;
     }
-    if (argc == 2 && wcscmp(argv[1], L"minimise") == 0) {
+    if ((argc == 2 || argc == 4) && wcscmp(argv[1], L"minimise") == 0) {
+        if (argc == 4) {
+            HANDLE ready = CreateFileW(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            if (ready == INVALID_HANDLE_VALUE) return 4;
+            CloseHandle(ready);
+        }
         for (int i = 0; i < 6000; ++i, Sleep(10)) {
             HWND window = FindWindowW(nullptr, kWindowTitle);
-            if (window && IsWindowVisible(window)) return PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0) ? 0 : 1;
+            if (!window || !IsWindowVisible(window)) continue;
+            if (!PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0)) return 1;
+            if (argc == 2) return 0;
+            // A window that has only just shown may still be restored by its own start;
+            // it is asked again until it stays down.
+            for (int j = 0; j < 200 && !IsIconic(window); ++j) {
+                Sleep(50);
+                if (!IsIconic(window)) PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            }
+            if (!IsIconic(window)) return 1;
+            return GetFileAttributesW(argv[3]) == INVALID_FILE_ATTRIBUTES ? 5 : 0;
         }
         return 1;
     }

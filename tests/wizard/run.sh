@@ -4,7 +4,7 @@
 # its own (the x86_64 twin; with KESTRANE_IMAGES=i686 the shipped image of build/dist,
 # without the in-process tests), driven with real X input (xdotool) on the Xvfb screen. Control states come
 # from wizard_probe (another process), pixels from screenshots, files from the disk.
-# Saves a screenshot of each page: wizard-page-{0,1,2}.png and wizard-page-2-failed.png.
+# Saves a screenshot of each page at rest: wizard-page-{0,1,2}.png and wizard-page-2-failed.png.
 set -uo pipefail
 test_exe=$1 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
@@ -131,7 +131,6 @@ message_text() { # file: the text lines of the message box now on the screen
     shot "$work/full.png"
     convert "$work/full.png" -crop "220x36+$((MX + 60))+$((MY + 51))" +repage "$1"
 }
-same_image() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 # The same text in the same kind of box, shown by skindemo, as the reference picture.
 reference_text() { # kind, text, file
     local saved=$status_file
@@ -147,6 +146,9 @@ reference_text() { # kind, text, file
 launched() { $wine "$probe" windows 2>/dev/null | tr -d '\r' | grep -q ' 650x380 '; }
 not_launched() { ! launched; }
 close_launched() { $wine "$probe" close 650 380; wait_for 20 not_launched; }
+# Setup starts the launcher before it ends: once it has ended, a launcher that is not
+# among the prefix's processes was not started.
+no_launcher() { [ "$($wine "$helper" running StartUp.exe >/dev/null 2>&1; echo $?)" = 1 ] && not_launched; }
 listing() { $wine "$helper" list "$install_win" | tr -d '\r' >"$1"; }
 links_of() { # the target, working folder and icon of the three links
     local link
@@ -196,11 +198,9 @@ PY
     expect "install goes to page 1" wait_for 10 page_is 1
     away
     expect "the bar climbs past 1 %" wait_for 20 bar_above 4
-    window_shot "$work/wizard-page-1.png"
     expect "page 2 follows, launch-now ticked" wait_for 60 control_is 1010 visible=1 checked=1
     expect "page 2 shows the finish button" page_is 2
-    sleep 0.5  # the finished page's repaint
-    window_shot "$work/wizard-page-2.png"
+    settled_picture "$work/wizard-page-2.png" window_shot || fail "wizard-page-2.png: the window did not settle"
     click 490 366
     expect "finish ends setup with status 0" test "$(exit_status)" = 0
     expect "finish started the launcher" wait_for 30 launched
@@ -233,8 +233,7 @@ if wait_wizard; then
         expect "launch-now cleared" wait_for 5 control_is 1010 checked=0
         click 490 366
         expect "finish without launch: status 0" test "$(exit_status)" = 0
-        sleep 3  # the launcher's window would be up by now
-        expect "finish without launch: the launcher did not run" not_launched
+        expect "finish without launch: the launcher did not run" no_launcher
     else
         fail "cleared launch: no page 2"
     fi
@@ -264,8 +263,7 @@ if wait_wizard; then
     wait_for 60 page_is 2
     click 536 13
     expect "page 2, close button: status 0, no launch" test "$(exit_status)" = 0
-    sleep 3
-    expect "page 2, close button: the launcher did not run" not_launched
+    expect "page 2, close button: the launcher did not run" no_launcher
 fi
 
 # --- 4. Page 1: the questions; No leaves the bar running --------------------------------
@@ -310,13 +308,8 @@ for round in 1 2; do
         expect "button 1000 minimises" wait_for 10 bash -c "$wine '$probe' state | grep -q 'iconic=1'"
         $wine "$probe" restore
         wait_for 10 bash -c "$wine '$probe' state | grep -q 'iconic=0'"
-        wait_for 20 pixel_is_blue $((X + 275)) $((Y + 15))
-        sleep 0.3
-        state >"$work/state-after.txt"
-        window_shot "$work/after-restore.png"
-        expect "restored: every control at its place" \
-            cmp -s <(grep '^control' "$work/state-before.txt") <(grep '^control' "$work/state-after.txt")
-        expect "restored: the page painted at its place (all but the growing bar)" \
+        painted_as_before() {
+            window_shot "$work/after-restore.png"
             $python - "$work/before-minimise.png" "$work/after-restore.png" <<'PY'
 import sys
 from PIL import Image
@@ -325,6 +318,16 @@ diff = [(x, y) for y in range(385) for x in range(550)
         if a.getpixel((x, y)) != b.getpixel((x, y)) and not (27 <= x < 510 and 317 <= y < 325)]
 print(diff[:10]); sys.exit(0 if not diff else 1)
 PY
+        }
+        expect "restored: the page painted at its place (all but the growing bar)" wait_for 10 painted_as_before
+        state >"$work/state-after.txt"
+        expect "restored: every control at its place" \
+            cmp -s <(grep '^control' "$work/state-before.txt") <(grep '^control' "$work/state-after.txt")
+        # The installing page at rest: the bar at its ceiling while the runtime's installer
+        # runs (the picture compared between the twins).
+        away
+        expect "the bar rests at 93 % while the worker runs" wait_for 60 bar_above 448
+        settled_picture "$work/wizard-page-1.png" window_shot || fail "wizard-page-1.png: the window did not settle"
         # Enter once more, and 是: setup ends while the worker runs.
         xdotool $body key Return
         if wait_message; then answer_yes; else fail "page 1, Enter: no question"; fi
@@ -353,8 +356,7 @@ if wait_wizard; then
     click 30 335; click 420 366
     expect "failed install: page 2 comes" wait_for 60 page_is 2
     expect "failed install: no launch offered" control_is 1010 visible=0
-    sleep 0.5
-    window_shot "$work/wizard-page-2-failed.png"
+    settled_picture "$work/wizard-page-2-failed.png" window_shot || fail "wizard-page-2-failed.png: the window did not settle"
     expect "failed install: its own text in the completion text's place" \
         $python - "$work/wizard-page-2.png" "$work/wizard-page-2-failed.png" <<'PY'
 import sys
@@ -369,8 +371,7 @@ print(len(text), other[:10]); sys.exit(0 if len(text) > 50 and not other else 1)
 PY
     click 490 366
     expect "failed install: finish ends with status -1" test "$(exit_status)" = 255
-    sleep 3
-    expect "failed install: nothing launched" not_launched
+    expect "failed install: nothing launched" no_launcher
 else
     fail "failed install: no wizard"
 fi
