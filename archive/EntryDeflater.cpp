@@ -22,6 +22,8 @@ struct BlockHeader {
 // Plain pointers only: the cache works before or without any static constructor (the
 // writer is also reached through setup.exe's exports, loaded as a library).
 void* volatile g_cached[kCachedBlocks];
+// Open archives holding the cache. A block released while there are none is freed.
+volatile LONG g_holders;
 
 void* TakeCached(size_t size) {
     for (int i = 0; i < kCachedBlocks; ++i) {
@@ -46,6 +48,12 @@ void* Allocate(size_t size) {
 void Release(void* data) {
     if (!data) return;
     BlockHeader* block = static_cast<BlockHeader*>(data) - 1;
+    // A deflater used outside any open archive keeps nothing either. (While one is
+    // open, the count cannot reach 0 before its own deflaters are gone.)
+    if (InterlockedCompareExchange(&g_holders, 0, 0) == 0) {
+        free(block);
+        return;
+    }
     for (int i = 0; i < kCachedBlocks; ++i) {
         if (InterlockedCompareExchangePointer(&g_cached[i], block, nullptr) == nullptr) return;
     }
@@ -84,6 +92,19 @@ bool EvenlySpread(const unsigned char* data, unsigned size) {
     }
     return bits > kSpreadBits && !RepeatsWithinWindow(data, size);
 }
+
+}  // namespace
+
+void HoldDeflaterCache() { InterlockedIncrement(&g_holders); }
+
+void ReleaseDeflaterCache() {
+    if (InterlockedDecrement(&g_holders) != 0) return;
+    // Another archive opened meanwhile may take blocks too: each place is emptied by one
+    // exchange, so every block is either freed here or used there.
+    for (int i = 0; i < kCachedBlocks; ++i) free(InterlockedExchangePointer(&g_cached[i], nullptr));
+}
+
+namespace {
 
 voidpf ZAllocate(voidpf, uInt items, uInt size) {
     if (size != 0 && items > static_cast<size_t>(-1) / size) return Z_NULL;

@@ -2,7 +2,9 @@
 // window and memory level), so the writer can hand minizip finished data. Its memory
 // comes from a small process-wide cache: an archive of many files then reuses the same
 // few hundred KB for every entry instead of mapping and unmapping them per file, which
-// cost more than the compression itself under Wine.
+// cost more than the compression itself under Wine. The cache lives while archives are
+// open (each open archive holds it) and is emptied when the last one closes: nothing is
+// kept across calls, so nothing is lost when setup.exe is unloaded.
 // A piece of 64 KB or more whose bytes are as evenly spread as random data (already
 // compressed files), and that does not repeat itself within deflate's window, goes
 // into stored blocks of the same stream instead: the default
@@ -13,6 +15,11 @@
 #include <zlib.h>
 
 #include <cstddef>
+
+// An archive opened: the cache is kept until the matching release.
+void HoldDeflaterCache();
+// An archive closed; the last release frees what the cache holds.
+void ReleaseDeflaterCache();
 
 class EntryDeflater {
 public:

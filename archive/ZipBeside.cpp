@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "archive/ImageReady.h"
 #include "archive/ZipPaths.h"
 #include "archive/Zipper.h"
 
@@ -12,6 +13,11 @@ std::string FullPath(const char* path) {
     if (!path || !FullPathOf(NormalisePath(path).c_str(), full)) return std::string();
     TrimTrailing(full);
     return full;
+}
+
+Zipped Outcome(bool added, bool closed) {
+    if (!closed) return Zipped::kNot;
+    return added ? Zipped::kWhole : Zipped::kPartly;
 }
 
 }  // namespace
@@ -39,18 +45,30 @@ std::string FolderArchive(const std::string& folder) {
     return folder + ".zip";
 }
 
-bool ZipFileInto(const std::string& file, const std::string& archive) {
-    if (archive.empty() || SameFile(file.c_str(), archive.c_str())) return false;
+Zipped ZipFileInto(const std::string& file, const std::string& archive) {
+    if (archive.empty() || SameFile(file.c_str(), archive.c_str())) return Zipped::kNot;
     Zipper zipper;
-    if (!zipper.OpenZip(archive.c_str(), nullptr, false)) return false;
+    if (!zipper.OpenZip(archive.c_str(), nullptr, false)) return Zipped::kNot;
     const bool added = zipper.AddFileToZip(file.c_str(), false);
-    return zipper.CloseZip() && added;
+    return Outcome(added, zipper.CloseZip());
 }
 
-bool ZipFolderInto(const std::string& folder, bool ignorePath, const std::string& archive) {
-    if (archive.empty()) return false;
+Zipped ZipFolderInto(const std::string& folder, bool ignorePath, const std::string& archive) {
+    if (archive.empty()) return Zipped::kNot;
     Zipper zipper;
-    if (!zipper.OpenZip(archive.c_str(), folder.c_str(), false)) return false;
+    if (!zipper.OpenZip(archive.c_str(), folder.c_str(), false)) return Zipped::kNot;
     const bool added = zipper.AddFolderToZip(folder.c_str(), ignorePath);
-    return zipper.CloseZip() && added;
+    return Outcome(added, zipper.CloseZip());
+}
+
+bool Zipper::zip_file(const char* filePath) {
+    if (!ImageReady()) return false;
+    const std::string file = ExistingFile(filePath);
+    return !file.empty() && ZipFileInto(file, ArchiveBeside(file.c_str())) == Zipped::kWhole;
+}
+
+bool Zipper::zip_folder(const char* folderPath, bool ignorePath) {
+    if (!ImageReady()) return false;
+    const std::string folder = ExistingFolder(folderPath);
+    return !folder.empty() && ZipFolderInto(folder, ignorePath, FolderArchive(folder)) == Zipped::kWhole;
 }

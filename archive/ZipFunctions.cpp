@@ -74,20 +74,22 @@ bool MoveToDestination(const std::string& archive, const std::string& destinatio
 
 // Writes the archive with write(archive path): beside the source under its usual
 // name without a destination; with one, under a fresh name, then moved there. An
-// archive that could not be written whole is not moved but removed.
+// archive with something left out is moved all the same (nothing is rolled back) and
+// the call fails; only one that could not be written at all is removed.
 template <typename Write>
 bool ZipTo(const std::string& usual, const char* destination, Write write) {
     if (usual.empty()) return false;
-    if (!destination) return write(usual);
+    if (!destination) return write(usual) == Zipped::kWhole;
     const std::string target = FullDestination(destination);
     if (target.empty()) return false;
     const std::string archive = FreshArchive(usual, FolderOf(target));
     if (archive.empty()) return false;
-    if (!write(archive)) {
+    const Zipped zipped = write(archive);
+    if (zipped == Zipped::kNot) {
         DeleteFileA(archive.c_str());
         return false;
     }
-    return MoveToDestination(archive, target);
+    return MoveToDestination(archive, target) && zipped == Zipped::kWhole;
 }
 
 __attribute__((noinline)) bool ZipFile(const char* filePath, const char* destination) {

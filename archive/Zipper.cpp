@@ -4,14 +4,15 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <string>
+#include <vector>
 
 #include "archive/ArchiveIdentity.h"
 #include "archive/EntryDeflater.h"
 #include "archive/EntryName.h"
 #include "archive/ImageReady.h"
 #include "archive/Pieces.h"
-#include "archive/ZipBeside.h"
 #include "archive/ZipPaths.h"
 #include "framework/Handles.h"
 #include "winutil/StringConv.h"
@@ -131,12 +132,15 @@ bool LastModified(const std::string& path, SYSTEMTIME& time) {
 
 DWORD AttributesOf(const std::string& path) { return GetFileAttributesW(FileApiPath(path).c_str()); }
 
-// A file from disk under entryName. Sources are opened the way archivers open them,
-// sharing reading, writing and deletion with whoever else has them open.
+// How a source is opened: the way archivers open them, sharing reading, writing and
+// deletion with whoever else has it open, or for this call alone.
+const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+const DWORD kShareNothing = 0;
+
+// A file from disk under entryName, opened with the sharing given.
 Added AddDiskFile(void* zipFile, Z_FileInfo& counters, const std::string& source, const std::string& entryName,
-                  DWORD attributes, bool logOpenFailure) {
-    ScopedHandle file(CreateFileW(FileApiPath(source).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  DWORD attributes, DWORD share, bool logOpenFailure) {
+    ScopedHandle file(CreateFileW(FileApiPath(source).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         if (logOpenFailure) OutputDebugStringA("***Zipper - CreateFileA Failed\n");
@@ -213,7 +217,7 @@ Added AddNamedFile(const Target& target, const std::string& given, const std::st
     if (!FinishEntryName(name, entryName)) return Added::kNo;
     const DWORD attributes = AttributesOf(source);
     return AddDiskFile(target.zipFile, target.counters, source, entryName, attributes & ~FILE_ATTRIBUTE_READONLY,
-                       true);
+                       kShareAll, true);
 }
 
 void LogLeftOut(const std::string& path) { OutputDebugStringA(("***Zipper - left out: " + path + "\n").c_str()); }
@@ -225,54 +229,110 @@ std::string Approximate(const wchar_t* name) {
     return text;
 }
 
-// A folder tree below an absolute source folder without trailing separator. False when
-// anything of it was left out.
-bool AddTree(const Target& target, const std::string& source, bool ignorePath) {
+// An item of a folder's listing: what the walk needs of it.
+struct Listed {
+    std::wstring name;
+    DWORD attributes;
+    FILETIME written;
+};
+
+// A folder's own entry; the root gets none when it is named by its path. Its time and
+// attributes come from its parent's listing when there is one: under Wine every call
+// by path costs in proportion to the path's depth. False when it cannot be named or
+// written.
+bool AddFolderEntry(const Target& target, const std::string& folder, bool ignorePath,
+                    const Listed* listed = nullptr) {
     AddSaturating(target.counters.nFolderCount, 1);
     SYSTEMTIME modified;
-    LastModified(source, modified);
-
-    // The root itself gets no entry when it is named by its path.
-    const char* rest = AfterFolder(source.c_str(), target.root);
+    FILETIME local;
+    if (!listed)
+        LastModified(folder, modified);
+    else if (!FileTimeToLocalFileTime(&listed->written, &local) || !FileTimeToSystemTime(&local, &modified))
+        memset(&modified, 0, sizeof modified);
+    const DWORD attributes = listed ? listed->attributes : AttributesOf(folder);
+    const char* rest = AfterFolder(folder.c_str(), target.root);
     if (!ignorePath && !rest) return false;
     std::string entryName;
-    if (!FinishEntryName(ignorePath ? std::string(FileNameOf(source.c_str())) : std::string(rest), entryName, true))
+    if (!FinishEntryName(ignorePath ? std::string(FileNameOf(folder.c_str())) : std::string(rest), entryName, true))
         return false;
-    if (!entryName.empty()) {
-        if (!OpenEntry(target.zipFile, entryName.c_str(), modified, AttributesOf(source))) return false;
-        if (zipCloseFileInZip(Writer(target.zipFile)) != ZIP_OK) return false;
-    }
+    if (entryName.empty()) return true;
+    return OpenEntry(target.zipFile, entryName.c_str(), modified, attributes) &&
+           zipCloseFileInZip(Writer(target.zipFile)) == ZIP_OK;
+}
 
-    const std::wstring pattern = FileApiPath(source + "\\*");
+// The items of a folder in listing order, without those whose name begins with ".".
+// A folder that is not there holds nothing; one that cannot be read may, and is named
+// as left out (false). The listing is read whole and closed at once, so a deep walk
+// holds no listing open per level.
+bool ListFolder(const std::string& folder, std::vector<Listed>& items) {
+    items.clear();
     WIN32_FIND_DATAW item;
-    ScopedFind listing(FindFirstFileW(pattern.c_str(), &item));
+    const HANDLE found = FindFirstFileW(FileApiPath(folder + "\\*").c_str(), &item);
+    const DWORD error = GetLastError();
+    ScopedFind listing(found);
     if (!listing.valid()) {
-        // A folder that is not there holds nothing; one that cannot be read may.
-        const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
-        LogLeftOut(source);
+        LogLeftOut(folder);
         return false;
     }
-    bool whole = true;
     do {
-        if (item.cFileName[0] == L'.') continue;
+        if (item.cFileName[0] != L'.') items.push_back(Listed{item.cFileName, item.dwFileAttributes, item.ftLastWriteTime});
+    } while (FindNextFileW(listing.get(), &item));
+    return true;
+}
+
+// A folder tree below an absolute source folder without trailing separator: each
+// folder's entry, then its items in listing order, a subfolder's items right after its
+// own entry. Walked with a list of pending levels rather than by recursion: a tree may
+// be thousands of levels deep, far more than a thread's stack holds frames for. False
+// when anything of it was left out.
+bool AddTree(const Target& target, const std::string& root, bool ignorePath) {
+    if (!AddFolderEntry(target, root, ignorePath)) return false;
+    struct Level {
+        std::vector<Listed> items;
+        size_t next;        // the item to add next
+        size_t pathLength;  // of the folder listed
+    };
+    std::vector<Level> levels(1);
+    bool whole = ListFolder(root, levels.back().items);
+    levels.back().next = 0;
+    levels.back().pathLength = root.size();
+    std::string path = root;
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.items.size()) {
+            levels.pop_back();
+            if (!levels.empty()) path.resize(levels.back().pathLength);
+            continue;
+        }
+        const Listed& item = level.items[level.next++];
         std::string name;
-        if (!ToAnsiPath(item.cFileName, name)) {
+        if (!ToAnsiPath(item.name.c_str(), name)) {
             // The narrow interface cannot name it.
-            LogLeftOut(source + "\\" + Approximate(item.cFileName));
+            LogLeftOut(path + "\\" + Approximate(item.name.c_str()));
             whole = false;
             continue;
         }
-        const std::string itemPath = source + "\\" + name;
-        if (item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            // A link may lead back up the tree: it is never followed.
-            if (!(item.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && !AddTree(target, itemPath, ignorePath))
+        const std::string itemPath = path + "\\" + name;
+        if (!(item.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            if (AddNamedFile(target, itemPath, itemPath, ignorePath) == Added::kNo) {
+                LogLeftOut(itemPath);
                 whole = false;
-        } else if (AddNamedFile(target, itemPath, itemPath, ignorePath) == Added::kNo) {
-            LogLeftOut(itemPath);
-            whole = false;
+            }
+            continue;
         }
-    } while (FindNextFileW(listing.get(), &item));
+        // A link may lead back up the tree: it is never followed.
+        if (item.attributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+        if (!AddFolderEntry(target, itemPath, ignorePath, &item)) {
+            whole = false;
+            continue;
+        }
+        std::vector<Listed> items;
+        if (!ListFolder(itemPath, items)) whole = false;
+        if (items.empty()) continue;
+        path = itemPath;
+        levels.push_back(Level{std::move(items), 0, path.size()});  // level is not used after this
+    }
     return whole;
 }
 
@@ -305,9 +365,10 @@ static_assert(sizeof(Zipper) == (sizeof(void*) == 8 ? 296 : 284), "Zipper's size
 
 Zipper::Zipper(const char* zipPath, const char* rootFolder, bool append)
     : m_zipFile(nullptr), m_szRootFolder(), m_info() {
-    if (!ImageReady()) return;
-    RestoreVtablePointer(this);
-    OpenZip(zipPath, rootFolder, append);
+    const bool ready = ImageReady();
+    // Also after a failed preparation: the host destroys the object through this pointer.
+    if (ImageRelocated()) RestoreVtablePointer(this);
+    if (ready) OpenZip(zipPath, rootFolder, append);
 }
 
 Zipper::~Zipper() { CloseZip(); }
@@ -329,6 +390,7 @@ bool Zipper::OpenZip(const char* zipPath, const char* rootFolder, bool append) {
         m_szRootFolder[0] = '\0';
         return false;
     }
+    HoldDeflaterCache();
     BY_HANDLE_FILE_INFORMATION identity = {};
     if (IdentityOf(full, identity)) RememberArchive(m_zipFile, identity);
     if (root.empty()) {
@@ -346,6 +408,7 @@ bool Zipper::CloseZip() {
     ForgetArchive(m_zipFile);
     const int result = zipClose(Writer(m_zipFile), nullptr);
     m_zipFile = nullptr;
+    ReleaseDeflaterCache();
     return result == ZIP_OK;
 }
 
@@ -374,7 +437,8 @@ bool Zipper::AddFileToZip(const char* filePath, const char* archiveFolder) {
     name += FileNameOf(source);
     std::string entryName;
     if (!FinishEntryName(name, entryName)) return false;
-    return AddDiskFile(m_zipFile, m_info, source, entryName, AttributesOf(source), false) == Added::kYes;
+    return AddDiskFile(m_zipFile, m_info, source, entryName, AttributesOf(source), kShareNothing, false) ==
+           Added::kYes;
 }
 
 bool Zipper::AddFileToZip(const BYTE* bytes, DWORD size, const char* name) {
@@ -408,28 +472,18 @@ bool Zipper::AddFolderToZip(const char* folderPath, bool ignorePath) {
     return AddTree(Target{m_zipFile, m_info, m_szRootFolder}, source, ignorePath);
 }
 
-bool Zipper::zip_file(const char* filePath) {
-    if (!ImageReady()) return false;
-    const std::string file = ExistingFile(filePath);
-    return !file.empty() && ZipFileInto(file, ArchiveBeside(file.c_str()));
-}
-
-bool Zipper::zip_folder(const char* folderPath, bool ignorePath) {
-    if (!ImageReady()) return false;
-    const std::string folder = ExistingFolder(folderPath);
-    return !folder.empty() && ZipFolderInto(folder, ignorePath, FolderArchive(folder));
-}
+// zip_file and zip_folder: ZipBeside.cpp.
 
 void Zipper::UnterminatePath(char* path) {
-    if (ImageReady()) TrimTrailing(path);
+    if (ImageReady() && path) TrimTrailing(path);
 }
 
 void Zipper::PrepareZipPath(char* path) {
-    if (ImageReady()) TrimPath(path);
+    if (ImageReady() && path) TrimPath(path);
 }
 
 bool Zipper::PrepareSourcePath(char* path) const {
-    if (!ImageReady()) return false;
+    if (!ImageReady() || !path) return false;
     if (strchr(path, ':')) return true;
     const std::string joined = std::string(m_szRootFolder) + "\\" + path;
     char buffer[MAX_PATH];

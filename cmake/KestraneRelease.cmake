@@ -154,9 +154,18 @@ function(kestrane_version_resource target description)
   target_sources(${target} PRIVATE ${rc})
 endfunction()
 
+# The programs' own image bases. setup.exe is also loaded as a library by the programs
+# that use its archive writer, whose own image sits at the default 0x400000: with a base
+# of its own it is mapped where its code was linked for. Both lie below the system
+# libraries of Windows XP (0x5A000000 and up) and clear of the defaults of programs
+# (0x400000) and DLLs (0x10000000); the DLLs' bases come from their names, 0x6xxx0000.
+set(KESTRANE_IMAGE_BASE_setup 0x42000000)
+set(KESTRANE_IMAGE_BASE_uninstall 0x43000000)
+
 # kestrane_release_image(TARGET): what every shipped image gets besides its version
-# resource: the quiet terminate handler, and for a DLL an image base taken from its name
-# (the linker's automatic one hashes the output path, which differs between checkouts).
+# resource: the quiet terminate handler, and an image base of its own: for a program
+# the one above, for a DLL one taken from its name (the linker's automatic one hashes
+# the output path, which differs between checkouts).
 function(kestrane_release_image target)
   target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/resources/release/QuietTerminate.cpp)
   get_target_property(type ${target} TYPE)
@@ -164,6 +173,8 @@ function(kestrane_release_image target)
     string(MD5 hash "${target}")
     string(SUBSTRING "${hash}" 0 3 slot)
     target_link_options(${target} PRIVATE -Wl,--image-base,0x6${slot}0000)
+  elseif(DEFINED KESTRANE_IMAGE_BASE_${target})
+    target_link_options(${target} PRIVATE -Wl,--image-base,${KESTRANE_IMAGE_BASE_${target}})
   endif()
 endfunction()
 

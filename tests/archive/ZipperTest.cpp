@@ -421,6 +421,17 @@ TEST(ZipperFunctions, MoveAndRename) {
         {"zip_add_folder",
          [](const std::string& f) { return zip_add_folder((f + "\\box.zip").c_str(), Box(f).c_str(), false); },
          true, {{"box", "<dir>"}, {"box\\in.txt", "in"}, {"box.zip", "<zip>"}}},
+        {"a file left out: false, and the archive of the rest still reaches the destination",
+         [](const std::string& f) {
+             const std::string held = Put(Box(f) + "\\held.txt", "held");
+             HANDLE handle = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+             const bool result = zip_folder((f + "\\box").c_str(), false, (f + "\\dest\\out.zip").c_str());
+             CloseHandle(handle);
+             return result;
+         },
+         false,
+         {{"box", "<dir>"}, {"box\\in.txt", "in"}, {"box\\held.txt", "held"}, {"dest", "<dir>"},
+          {"dest\\out.zip", "<zip>"}}},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -675,6 +686,42 @@ TEST(ZipperMends, DeepTreeWhole) {
     EXPECT_EQ(200 + 11, zip.GetEntryCount());
 }
 
+// The two forms that add a file from disk open it as described: the form named by its
+// path shares reading, writing and deletion; the form with an archive folder shares
+// nothing, so a file another program reads is not taken.
+TEST(ZipperMends, SourceSharingOfEachForm) {
+    const std::string folder = Out("sharing");
+    const std::string file = Put(folder + "\\read.txt", "being read");
+    const struct {
+        const char* name;
+        DWORD access, share;
+        bool byPath, inFolder;
+    } cases[] = {
+        {"nobody else has it", 0, 0, true, true},
+        {"another reader sharing everything", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+         true, false},
+        {"a writer sharing reading", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, true, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HANDLE held = c.access ? CreateFileA(file.c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr)
+                               : nullptr;
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        const std::string archive = folder + "\\" + std::to_string(n++) + ".zip";
+        {
+            Zipper zip(archive.c_str());
+            EXPECT_EQ(c.byPath, zip.AddFileToZip(file.c_str(), false));
+            EXPECT_EQ(c.inFolder, zip.AddFileToZip(file.c_str(), "in"));
+        }
+        if (held) CloseHandle(held);
+        Tree expected;
+        if (c.byPath) expected["read.txt"] = "being read";
+        if (c.inFolder) expected["in\\read.txt"] = "being read";
+        EXPECT_EQ(expected, Entries(archive));
+    }
+}
+
 // A file of 4 GiB needs ZIP64, which the writer does not produce: refused, untouched,
 // and the rest of its folder still zipped, which then reports the file left out.
 TEST(ZipperMends, FourGiBFileRefused) {
@@ -769,6 +816,10 @@ TEST(ZipperPaths, ProtectedHelpers) {
     strcpy(path, "C:\\elsewhere");
     EXPECT_TRUE(zip.PrepareSourcePath(path));
     EXPECT_STREQ("C:\\elsewhere", path);
+    // Null buffers, as a host may pass them: refused, not followed.
+    Open::UnterminatePath(nullptr);
+    Open::PrepareZipPath(nullptr);
+    EXPECT_FALSE(zip.PrepareSourcePath(nullptr));
     SYSTEMTIME time;
     EXPECT_FALSE(Open::GetLastModified((folder + "\\missing").c_str(), time));
     EXPECT_EQ(0, time.wYear);

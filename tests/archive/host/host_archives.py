@@ -1,6 +1,9 @@
 """The Unix side of the ZIP host programs.
 
-  host_archives.py make WORK            the source trees the host zips (WORK/src)
+  host_archives.py make WORK DEEP       the source trees the host zips (WORK/src), and
+                                        DEEP/d, a tree LEVELS folders deep
+  host_archives.py prepared SETUP COPY  a copy of setup.exe marked as a DLL without an
+                                        entry point: the loader prepares it in full
   host_archives.py check WORK VARIANT   every archive the host wrote, read back with
                                         Python's zipfile and 7z and compared with its
                                         sources; nothing else written
@@ -12,9 +15,11 @@ import shutil
 import subprocess
 import sys
 import time
+import struct
 import zipfile
 
 DIR = None  # an entry that is a folder
+LEVELS = 2000  # of the deep tree: one-letter names keep its Unix path below 4,096 bytes
 
 
 def stamp(year, month, day, hour, minute, second):
@@ -43,6 +48,31 @@ def make(work):
     put(os.path.join(src, "beside", "f.txt"), b"beside")
     for i in range(4):
         put(os.path.join(src, "race", f"{i}.txt"), b"race %d" % i)
+    put(os.path.join(src, "cycle", "c.txt"), b"cycle")
+
+
+def make_deep(top):
+    # Each level opened relative to the one above: the whole path exceeds no limit here.
+    shutil.rmtree(os.path.join(top, "d"), ignore_errors=True)
+    fd = os.open(top, os.O_RDONLY)
+    for _ in range(LEVELS):
+        os.mkdir("d", dir_fd=fd)
+        inner = os.open("d", os.O_RDONLY, dir_fd=fd)
+        os.close(fd)
+        fd = inner
+    with open(os.open("f.txt", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd), "wb") as f:
+        f.write(b"deep")
+    os.close(fd)
+
+
+def prepared(setup, copy):
+    image = bytearray(open(setup, "rb").read())
+    pe = struct.unpack_from("<I", image, 0x3C)[0]
+    characteristics = pe + 4 + 18
+    struct.pack_into("<H", image, characteristics, struct.unpack_from("<H", image, characteristics)[0] | 0x2000)
+    struct.pack_into("<I", image, pe + 24 + 16, 0)  # AddressOfEntryPoint
+    with open(copy, "wb") as f:
+        f.write(image)
 
 
 TREE = {"a.txt": b"a" * 1000, "sub": DIR, "sub\\b.txt": b"b", "说明": DIR, "说明\\乗.txt": "乗表".encode("gbk"),
@@ -77,6 +107,11 @@ def expected(variant):
     else:
         for i in range(4):
             archives[f"src/race/{i}.zip"] = {f"{i}.txt": b"race %d" % i}
+        archives["src/cycle/c.zip"] = {"c.txt": b"cycle"}
+        # zip_folder of DEEP/d: every folder below it, and the file at the bottom.
+        deep = {"\\".join(["d"] * n): DIR for n in range(1, LEVELS)}
+        deep["\\".join(["d"] * (LEVELS - 1) + ["f.txt"])] = b"deep"
+        archives["out/deep.zip"] = deep
     return archives
 
 
@@ -113,7 +148,9 @@ def check(work, variant):
             fail(f"{relative}: 7z t exit {result.returncode}")
         found = entries(path)
         if found != tree:
-            fail(f"{relative}: entries {sorted(found)}, expected {sorted(tree)}")
+            missing, extra = sorted(set(tree) - set(found)), sorted(set(found) - set(tree))
+            fail(f"{relative}: {len(found)} entries, {len(missing)} missing {missing[:3]}, "
+                 f"{len(extra)} unexpected {extra[:3]}, or contents differ")
         else:
             print(f"checked {relative}: {len(found)} entries")
     # Nothing else: no temporary archive left behind, no source changed.
@@ -125,7 +162,7 @@ def check(work, variant):
             written.add(os.path.relpath(os.path.join(folder, name), work))
     sources = {"src/tree/a.txt", "src/tree/sub/b.txt", "src/tree/说明/乗.txt", "src/tree/.hidden.txt",
                "src/single/f.txt", "src/single/表.txt", "src/single/\u0e01.txt", "src/beside/f.txt"}
-    sources |= {f"src/race/{i}.txt" for i in range(4)}
+    sources |= {f"src/race/{i}.txt" for i in range(4)} | {"src/cycle/c.txt"}
     extra = written - sources - set(wanted)
     if extra:
         fail(f"files nobody asked for: {sorted(extra)}")
@@ -136,5 +173,8 @@ def check(work, variant):
 if __name__ == "__main__":
     if sys.argv[1] == "make":
         make(os.path.abspath(sys.argv[2]))
+        make_deep(sys.argv[3])
+    elif sys.argv[1] == "prepared":
+        prepared(sys.argv[2], sys.argv[3])
     else:
         check(os.path.abspath(sys.argv[2]), sys.argv[3])

@@ -12,15 +12,38 @@ export TZ=Asia/Shanghai
 # The prefix maps the Unix root to Z:.
 windows() { printf 'Z:%s' "$(realpath "$1" | tr / '\\')"; }
 
-/usr/bin/python3 "$here/host_archives.py" make "$work"
+# The tree 2,000 levels deep lies in a short folder of its own: Wine's Unix paths end
+# near 4,096 bytes.
+deep=$(mktemp -d /tmp/kzd.XXXXXX)
+trap 'rm -rf "$deep"' EXIT
+/usr/bin/python3 "$here/host_archives.py" make "$work" "$deep"
 # Side by side, as a product ships them: the linked host finds setup.exe in its folder.
+# prepared.exe is setup.exe marked as a DLL without an entry point, which the loader
+# prepares in full (imports bound, relocations applied).
 mkdir -p "$work/bin"
 cp "$host" "$setup" "$work/bin/"
+/usr/bin/python3 "$here/host_archives.py" prepared "$setup" "$work/bin/prepared.exe"
+# Without Wine's debugger: a crash ends the host at once.
+overrides="mscoree,mshtml=;winedbg.exe=d"
+run() { # arguments after the host's
+  local status=0
+  WINEDLLOVERRIDES=$overrides $runner "$work/bin/$(basename "$host")" "$(windows "$work/bin/$(basename "$setup")")" \
+    "$(windows "$work")" "$@" | iconv -f gbk -t utf-8 || status=$?
+  return "$status"
+}
 status=0
-$runner "$work/bin/$(basename "$host")" "$(windows "$work/bin/$(basename "$setup")")" "$(windows "$work")" |
-  iconv -f gbk -t utf-8 || status=$?
+run "$(windows "$deep")" "$(windows "$work/bin/prepared.exe")" || status=$?
 if [ "$status" -ne 0 ]; then
   echo "the host reports $status failed calls"
   exit 1
 fi
 /usr/bin/python3 "$here/host_archives.py" check "$work" "$variant"
+# Where setup.exe cannot prepare itself (ole32, which it imports, disabled): every call
+# fails and objects are still destroyed.
+echo "--- with ole32 disabled"
+overrides="mscoree,mshtml,ole32=;winedbg.exe=d"
+run unprepared || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "the host with ole32 disabled reports $status failed calls (or ended otherwise)"
+  exit 1
+fi
