@@ -239,7 +239,9 @@ TEST_F(Exchange, RenamesWaitForAFolderHeldForAMoment) {
 TEST_F(Exchange, LiesInFolderByTheFoldersThemselves) {
     const ExchangeFolders f(m_base + L"\\Kestrane\\");
     Make(f.install, "old");
-    Make(f.fresh, "new");
+    // A sibling whose name begins like the install folder's.
+    const std::wstring sibling = m_base + L"\\Kestrane.~new";
+    Make(sibling, "new");
     ASSERT_TRUE(CreateDirectoryW((f.install + L"\\client").c_str(), nullptr));
     const struct {
         std::wstring path;
@@ -250,9 +252,9 @@ TEST_F(Exchange, LiesInFolderByTheFoldersThemselves) {
         {f.install + L"\\client", true},
         {f.install + L"\\client\\setup.exe", true},  // need not exist
         {m_base + L"\\KESTRANE\\Client", true},
-        {f.fresh + L"\\..\\Kestrane\\client", true},
-        {f.fresh, false},  // a name that begins like the install folder's
-        {f.fresh + L"\\setup.exe", false},
+        {sibling + L"\\..\\Kestrane\\client", true},
+        {sibling, false},
+        {sibling + L"\\setup.exe", false},
         {m_base, false},
         {m_base.substr(0, 3), false},
     };

@@ -15,7 +15,12 @@ windows() { printf 'Z:%s' "$(realpath "$1" | tr / '\\')"; }
 # The tree 2,000 levels deep lies in a short folder of its own: Wine's Unix paths end
 # near 4,096 bytes.
 deep=$(mktemp -d /tmp/kzd.XXXXXX)
-trap 'rm -rf "$deep"' EXIT
+# Wine opens a file by its prefix's path followed by dosdevices/z: and the Unix path, so
+# the prefix is reached through a short link as well, wherever the build tree lies.
+short=$(mktemp -d /tmp/kzw.XXXXXX)
+trap 'rm -rf "$deep" "$short"' EXIT
+ln -s "${KESTRANE_WINE_ROOT:-$KESTRANE_SOURCE_DIR/build/x86_64/wine}/prefix" "$short/prefix"
+ln -s "${KESTRANE_WINE_ROOT:-$KESTRANE_SOURCE_DIR/build/x86_64/wine}/home" "$short/home"
 /usr/bin/python3 "$here/host_archives.py" make "$work" "$deep"
 # Side by side, as a product ships them: the linked host finds setup.exe in its folder.
 # prepared.exe is setup.exe marked as a DLL without an entry point, which the loader
@@ -27,7 +32,7 @@ cp "$host" "$setup" "$work/bin/"
 overrides="mscoree,mshtml=;winedbg.exe=d"
 run() { # arguments after the host's
   local status=0
-  WINEDLLOVERRIDES=$overrides $runner "$work/bin/$(basename "$host")" "$(windows "$work/bin/$(basename "$setup")")" \
+  KESTRANE_WINE_ROOT=$short WINEDLLOVERRIDES=$overrides $runner "$work/bin/$(basename "$host")" "$(windows "$work/bin/$(basename "$setup")")" \
     "$(windows "$work")" "$@" | iconv -f gbk -t utf-8 || status=$?
   return "$status"
 }
