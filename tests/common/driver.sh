@@ -13,6 +13,20 @@ expect() { # description, command...: passes when the command succeeds
 # registered once per part (KESTRANE_TEST_PART), so that its parts run side by side;
 # run without a part, it does them all.
 part() { [ -z "${KESTRANE_TEST_PART:-}" ] || [ "$KESTRANE_TEST_PART" = "$1" ]; }
+# wine_tool PROGRAM ARGS...: one of Wine's own programs (reg, winepath). Wine now and then
+# cannot start one on a busy machine and says "ShellExecuteEx" instead: asked again then,
+# up to 30 s. Its standard output is printed once it ran.
+wine_tool() {
+    local out status deadline=$((SECONDS + 30))
+    while :; do
+        out=$($wine "$@")
+        status=$?
+        if [ $status = 0 ] || ! grep -q ShellExecuteEx <<<"$out" || [ $SECONDS -ge $deadline ]; then break; fi
+        sleep 0.2
+    done
+    [ -z "$out" ] || printf '%s\n' "$out"
+    return $status
+}
 wait_for() { # seconds, command...
     local deadline=$((SECONDS + $1)); shift
     until "$@"; do
@@ -79,10 +93,8 @@ new_prefix() {
 # through the drive's link in dosdevices.
 unix_path() {
     local path
-    # On a busy machine Wine may fail to start winepath for a moment ("ShellExecuteEx"
-    # on its output): ask again until it answers with a path.
-    unix_answer() { path=$($wine winepath -u "$1" 2>/dev/null) && [ "${path:0:1}" = / ]; }
-    wait_for 30 unix_answer "$1" || { echo "unix_path: no answer for $1: $path" >&2; return 1; }
+    path=$(wine_tool winepath -u "$1" 2>/dev/null)
+    [ "${path:0:1}" = / ] || { echo "unix_path: no answer for $1: $path" >&2; return 1; }
     path=$(realpath -m -s "$path")
     echo "${path/#"$WINEPREFIX"\/dosdevices\/c:/"$WINEPREFIX"/drive_c}"
 }

@@ -93,10 +93,10 @@ variant setup_badclient INSTALLDATA 199 "$work/files/bad_client_payload.zip"
 
 # --- Scenario helpers -------------------------------------------------------------------
 set_dotnet() { # value args for reg add, or "none"; always in the 32-bit view unless given
-    $wine reg delete "$dotnet_key" /v Install /f /reg:32 >/dev/null 2>&1
-    $wine reg delete "$dotnet_key" /v Install /f /reg:64 >/dev/null 2>&1
+    wine_tool reg delete "$dotnet_key" /v Install /f /reg:32 >/dev/null 2>&1
+    wine_tool reg delete "$dotnet_key" /v Install /f /reg:64 >/dev/null 2>&1
     [ "$1" = none ] && return
-    $wine reg add "$dotnet_key" /v Install "$@" /f >/dev/null 2>&1 || fail "reg add $*"
+    wine_tool reg add "$dotnet_key" /v Install "$@" /f >/dev/null 2>&1 || fail "reg add $*"
 }
 reset() { # a state as after a new prefix, with the runtime present
     rm -rf "${unix[appdata]}/Ostrevo" "${unix[programs]}/Corvane" "${unix[common_programs]}/Corvane" \

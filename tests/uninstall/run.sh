@@ -138,8 +138,8 @@ registry() { # file: both hives as reg exports them, without Wine's own volatile
     # settings (it keeps the mouse parameters it saw in "Temporary System Parameters",
     # and records each desktop's display under Control\Video when the desktop starts,
     # which on a busy machine may come after the first export)
-    $wine reg export HKCU "$1.cu" /y >/dev/null 2>&1
-    $wine reg export HKLM "$1.lm" /y >/dev/null 2>&1
+    wine_tool reg export HKCU "$1.cu" /y >/dev/null 2>&1
+    wine_tool reg export HKLM "$1.lm" /y >/dev/null 2>&1
     cat "$1.cu" "$1.lm" | iconv -f utf-16 -t utf-8 |
         awk '/^\[/ { skip = index($0, "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters") == 1 ||
                              index($0, "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Video\\{") == 1 }
@@ -520,13 +520,13 @@ fi
 # The interpreter expands %OS% even inside quotes: the self-deletion must not reach the
 # file at the expanded path (a decoy), and keeps its own file instead.
 shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
-saved_appdata=$($wine reg query "$shell_folders" /v AppData | tr -d '\r' | sed -n 's/^ *AppData *\(REG_[A-Z_]*\) *\(.*\)$/\1|\2/p')
+saved_appdata=$(wine_tool reg query "$shell_folders" /v AppData | tr -d '\r' | sed -n 's/^ *AppData *\(REG_[A-Z_]*\) *\(.*\)$/\1|\2/p')
 percent_win='C:\users\u\p%OS%q'
 mkdir -p "$WINEPREFIX/drive_c/users/u/p%OS%q"
 /usr/lib/wine/wineserver -k 2>/dev/null
 /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
 # As written, not expanded: the shell names the folder as the registry holds it.
-$wine reg add "$shell_folders" /v AppData /t REG_SZ /d "$percent_win" /f >/dev/null 2>&1
+wine_tool reg add "$shell_folders" /v AppData /t REG_SZ /d "$percent_win" /f >/dev/null 2>&1
 $wine "$setup" -silent >/dev/null 2>&1 || fail "'%': setup.exe -silent"
 percent_program="$percent_win\\Ostrevo\\Kestrane\\uninstall.exe"
 percent_unix="$WINEPREFIX/drive_c/users/u/p%OS%q/Ostrevo/Kestrane/uninstall.exe"
@@ -549,7 +549,7 @@ if [ -f "$percent_unix" ]; then
 else
     fail "'%': setup did not install into the folder named with %"
 fi
-$wine reg add "$shell_folders" /v AppData /t "${saved_appdata%%|*}" /d "${saved_appdata#*|}" /f >/dev/null 2>&1
+wine_tool reg add "$shell_folders" /v AppData /t "${saved_appdata%%|*}" /d "${saved_appdata#*|}" /f >/dev/null 2>&1
 
 echo "uninstall scenarios: $failed failed"
 [ "$failed" -eq 0 ]
