@@ -109,7 +109,8 @@ sleep 0.5
 shot "提示" "$demo/confirmation.png"
 echo "  confirmation \"您确定要完全删除Kestrane？\" shown: $demo/confirmation.png"
 for _ in 1 2 3 4 5; do  # "确定"; again if the box took no input yet
-  click "提示" 199 131
+  # On a busy machine the box may go only after the wait: then there is nothing to click.
+  click "提示" 199 131 || gone "提示" || true
   wait_for 2 gone "提示" && break
 done
 start=$(now_ms)
