@@ -39,7 +39,7 @@ void RemoveNewFolder(ExchangeFolders& folders);
 
 // Renames retry for a few seconds with growing pauses: a scanner or an indexer may hold
 // a file of the folder open for a moment.
-const unsigned long kRenameRetryMs = 3200;
+const unsigned long kRenameRetryMs = 6400;
 
 // The exchange, in two renames. First the old install aside, under the first free
 // name: false, nothing changed, when the install folder cannot be renamed. A missing
